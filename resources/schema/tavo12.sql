@@ -1,0 +1,7 @@
+-- Main store: cached first page of the album list, read marks, favourites.
+-- Rows come back in insertion order through the implicit rowid.
+CREATE TABLE piclist (id TEXT, title TEXT, url TEXT, adshow TEXT);
+CREATE TABLE read (picid TEXT, read TEXT DEFAULT 'NO');
+CREATE TABLE shoucang (
+  id TEXT, albumid TEXT, title TEXT, content TEXT, url TEXT, size TEXT, addtime TEXT,
+  author TEXT, thumb TEXT, encoded TEXT, weburl TEXT, type TEXT, lenspostlink TEXT);

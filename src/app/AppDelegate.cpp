@@ -1,0 +1,93 @@
+#include "app/AppDelegate.h"
+
+#include "app/RootViewController.h"
+#include "data/DatabaseCopier.h"
+#include "platform/Application.h"
+#include "platform/BuildSettings.h"
+#include "platform/DeviceProfile.h"
+#include "platform/FeedbackComponent.h"
+#include "platform/PushClient.h"
+#include "platform/SharingKit.h"
+#include "platform/UsageReportClient.h"
+#include "platform/Window.h"
+
+AppDelegate::AppDelegate() = default;
+
+AppDelegate::~AppDelegate() = default;
+
+bool AppDelegate::applicationDidFinishLaunchingWithOptions(Application* application,
+                                                           const QVariantMap& launchOptions)
+{
+    m_window = std::make_unique<Window>(DeviceProfile::current().bounds());
+    m_window->setBackgroundColor(Qt::white);
+    application->setStatusBarStyle(Application::StatusBarStyleBlackOpaque);
+    fileOperation();
+    fileOperationAde();
+    m_window->setRootViewController(new RootViewController);
+
+    UsageReportClient::shared().startWithAppkey(BuildSettings::usageReportKey());
+    FeedbackComponent::shared().setAppkey(BuildSettings::usageReportKey());
+    FeedbackComponent::shared().setAudioEnabled(true);
+    PushClient::shared().registerForRemoteNotificationTypes(PushClient::Badge | PushClient::Sound | PushClient::Alert,
+                                                            {});
+    PushClient::shared().startWithLaunchOptions(launchOptions);
+    application->setApplicationIconBadgeNumber(1);
+    application->setApplicationIconBadgeNumber(0);
+
+    SharingKit& kit = SharingKit::shared();
+    kit.registerApp(BuildSettings::shareAppKey());
+    kit.setSsoEnabled(true);
+    kit.connectSinaWeibo(BuildSettings::sinaAppKey(), BuildSettings::sinaAppSecret(), BuildSettings::sinaRedirectUrl());
+    kit.connectWeChatTimeline(BuildSettings::weChatAppId());
+    kit.connectWeChatSession(BuildSettings::weChatAppId());
+    kit.connectQZone(BuildSettings::qqAppId(), BuildSettings::qzoneAppKey());
+    kit.connectQQ(BuildSettings::qqAppId());
+    kit.connectTencentWeibo(BuildSettings::tencentAppKey(), BuildSettings::tencentAppSecret(),
+                            BuildSettings::tencentRedirectUrl());
+    kit.connectRenren(BuildSettings::renrenAppId(), BuildSettings::renrenApiKey(), BuildSettings::renrenSecretKey());
+    kit.connectMail();
+
+    m_window->makeKeyAndVisible();
+    return true;
+}
+
+bool AppDelegate::applicationHandleOpenURL(Application*, const QUrl& url)
+{
+    return SharingKit::shared().handleOpenURL(url);
+}
+
+bool AppDelegate::applicationOpenURLSourceApplicationAnnotation(Application*, const QUrl& url,
+                                                                const QString& sourceApplication,
+                                                                const QVariant& annotation)
+{
+    return SharingKit::shared().handleOpenURLSourceApplicationAnnotation(url, sourceApplication, annotation);
+}
+
+void AppDelegate::applicationDidRegisterForRemoteNotificationsWithDeviceToken(Application*,
+                                                                              const QByteArray& deviceToken)
+{
+    PushClient::shared().registerDeviceToken(deviceToken);
+}
+
+void AppDelegate::applicationDidReceiveRemoteNotification(Application*, const QVariantMap& userInfo)
+{
+    PushClient::shared().handleRemoteNotification(userInfo);
+}
+
+void AppDelegate::applicationDidReceiveRemoteNotificationFetchCompletionHandler(
+    Application*, const QVariantMap& userInfo, const std::function<void(BackgroundFetchResult)>& completionHandler)
+{
+    PushClient::shared().handleRemoteNotification(userInfo);
+    if (completionHandler)
+        completionHandler(BackgroundFetchResultNewData);
+}
+
+void AppDelegate::fileOperation()
+{
+    DatabaseCopier::copyIfMissing(QStringLiteral("tavo12"), QStringLiteral("rdb"), QStringLiteral("tavo12.rdb"));
+}
+
+void AppDelegate::fileOperationAde()
+{
+    DatabaseCopier::copyIfMissing(QStringLiteral("ad"), QStringLiteral("rdb"), QStringLiteral("ad.rdb"));
+}

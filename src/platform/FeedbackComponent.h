@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// Configuration of the feedback component: its service key and whether voice messages are offered.
+// The feedback screen itself is presented by the settings screen.
+class FeedbackComponent
+{
+public:
+    virtual ~FeedbackComponent() = default;
+    virtual void setAppkey(const QString& key) { m_key = key; }
+    virtual void setAudioEnabled(bool enabled) { m_audio = enabled; }
+    QString appKey() const { return m_key; }
+    bool audioEnabled() const { return m_audio; }
+
+    static FeedbackComponent& shared();
+    static void setShared(FeedbackComponent* component);
+
+private:
+    QString m_key;
+    bool m_audio = false;
+};

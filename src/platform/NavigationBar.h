@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+class NavigationItem;
+
+// The bar a navigation stack draws: background image (or a plain bar), the top screen's title or title
+// view centred, its left and right items at the edges.
+class NavigationBar : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit NavigationBar(QWidget* parent = nullptr);
+
+    void setBackgroundImage(const QPixmap& image);
+    QPixmap backgroundImage() const { return m_background; }
+    // Shows `item` (nullptr for none); the previous item's views are hidden, not destroyed.
+    void setItem(NavigationItem* item);
+    QString titleText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void layoutItem();
+    QPixmap m_background;
+    NavigationItem* m_item = nullptr;
+    QPointer<QWidget> m_shownTitle;
+    QPointer<QWidget> m_shownLeft;
+    QPointer<QWidget> m_shownRight;
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QColor>
+#include <QRectF>
+#include <QWidget>
+
+// A plain view: absolute frame in points, background colour, corner radius and border. The static
+// helpers give every widget the view semantics the screens rely on: alpha that also stops input at 0,
+// hidden, and numeric tags with lookup.
+class View : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit View(QWidget* parent = nullptr);
+    View(const QRectF& frame, QWidget* parent = nullptr);
+
+    QColor backgroundColor() const { return m_background; }
+    void setBackgroundColor(const QColor& color);
+    qreal cornerRadius() const { return m_cornerRadius; }
+    void setCornerRadius(qreal radius);
+    void setBorder(qreal width, const QColor& color);
+
+    // Frame in the parent's coordinates (points).
+    static void setFrame(QWidget* view, const QRectF& frame);
+    static QRectF frame(const QWidget* view);
+    static QPointF center(const QWidget* view);
+    static void setCenter(QWidget* view, const QPointF& center);
+
+    // Alpha 0..1. At (nearly) 0 the view takes no input and does not hide the views under it, like the
+    // phone platform's hit testing; an opacity effect alone would still swallow clicks.
+    static void setAlpha(QWidget* view, qreal alpha);
+    static qreal alpha(const QWidget* view);
+    // Hidden as a state of its own, combined with alpha into the widget's visibility.
+    static void setHidden(QWidget* view, bool hidden);
+    static bool isHidden(const QWidget* view);
+
+    static void setTag(QWidget* view, int tag);
+    static int tag(const QWidget* view);
+    // The view itself or its first descendant (depth first, in child order) with the tag.
+    static QWidget* viewWithTag(QWidget* root, int tag);
+
+    // Adds `child` to `parent` on top of its siblings, keeping the child's frame.
+    static void addSubview(QWidget* parent, QWidget* child);
+    static void removeFromSuperview(QWidget* view);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor m_background = Qt::transparent;
+    qreal m_cornerRadius = 0;
+    qreal m_borderWidth = 0;
+    QColor m_borderColor;
+};
