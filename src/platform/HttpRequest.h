@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+class HttpRequestDelegate;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// One asynchronous HTTP GET on the process's shared network manager, reporting to a delegate on the UI
+// thread. Handed around as std::shared_ptr so owners tell requests apart by identity; a running request
+// keeps itself alive until it has reported its end, so dropping the last handle does not cut it short
+// (use clearDelegatesAndCancel() for that).
+//
+// Every answer with an HTTP status is a finish, whatever the status. A failure is an answer that never
+// came whole: connection refused or lost, no activity for the time-out, cancelled, or an address that
+// is not http/https. All callbacks are queued on the UI thread; none is ever made from inside a call
+// to this class. UI thread only.
+class HttpRequest : public std::enable_shared_from_this<HttpRequest>
+{
+public:
+    enum class Error {
+        None,
+        TimedOut,       // nothing arrived for timeOutSeconds()
+        NoAnswer,       // refused, reset, closed or otherwise cut before a whole answer arrived
+        Cancelled,      // cancel() or clearDelegatesAndCancel()
+        UnsupportedUrl, // not an http or https address
+    };
+
+    static std::shared_ptr<HttpRequest> create(const QUrl& url);
+    // The process's one network manager (UI thread, child of the application, redirects followed only
+    // when no less safe), for other clients that should share its connections.
+    static QNetworkAccessManager* networkManager();
+    ~HttpRequest();
+    HttpRequest(const HttpRequest&) = delete;
+    HttpRequest& operator=(const HttpRequest&) = delete;
+
+    // Unique for the life of the process, never reused.
+    quint64 id() const { return m_id; }
+    QUrl url() const { return m_url; }
+
+    // The longest time without any activity (connection, headers or body bytes) before the request
+    // fails with TimedOut; measured on the shared Clock. 0 or less means no bound. Default 10 s.
+    void setTimeOutSeconds(double seconds) { m_timeOutSeconds = seconds; }
+    double timeOutSeconds() const { return m_timeOutSeconds; }
+
+    // Not owned; see HttpRequestDelegate for the lifetime contract.
+    void setDelegate(HttpRequestDelegate* delegate);
+    HttpRequestDelegate* delegate() const;
+
+    // Sends the request. requestStarted, then exactly one of requestFinished or requestFailed, follow
+    // as queued calls (an unsupported address reports requestFailed alone). Does nothing while running.
+    void startAsynchronous();
+    // Stops the request unless it has already reported its end; the delegate then gets requestFailed
+    // with Error::Cancelled (queued), in place of an answer that arrived but was not reported yet.
+    void cancel();
+    // Forgets the delegate and stops the request: no callback arrives afterwards, not even one queued.
+    void clearDelegatesAndCancel();
+
+    bool isRunning() const { return m_state == State::Running; }
+    // True once the end has been decided (answer, failure or cancel), even if not reported yet.
+    bool isDone() const { return m_state == State::Done; }
+
+    // The HTTP status of the answer; 0 while running and after a failure.
+    int responseStatusCode() const { return m_statusCode; }
+    // The body received so far; the whole body once finished.
+    QByteArray responseData() const { return m_data; }
+    QString responseString() const { return QString::fromUtf8(m_data); }
+    Error error() const { return m_error; }
+    // A short description of the failure for logs; empty when there is none.
+    QString errorString() const { return m_errorString; }
+
+private:
+    enum class State { Idle, Running, Done };
+    enum class Event { Started, Ended };
+
+    explicit HttpRequest(const QUrl& url);
+
+    void armTimeOut();
+    void onReadyRead();
+    void onReplyFinished();
+    void onReplyDestroyed();
+    void onTimeOut();
+    // Ends a running request, with an answer (Error::None and its status) or without one; `report`
+    // queues the delegate's callback.
+    void end(Error error, const QString& text, bool report, int statusCode = 0);
+    void detachReply(bool abort);
+    void post(Event event);
+    void deliver(quint64 generation, Event event);
+
+    const quint64 m_id;
+    const QUrl m_url;
+    double m_timeOutSeconds = 10.0;
+
+    HttpRequestDelegate* m_delegate = nullptr;
+    QPointer<QObject> m_delegateObject; // set when the delegate is a QObject, to skip it once destroyed
+    bool m_delegateIsObject = false;
+
+    State m_state = State::Idle;
+    quint64 m_generation = 0;        // bumped on start and on clearing: stale queued callbacks are dropped
+    quint64 m_timeOutGeneration = 0; // bumped on every activity: earlier time-outs are stale
+    bool m_endPosted = false;
+    bool m_endDelivered = false;
+    std::shared_ptr<HttpRequest> m_self; // held while running
+
+    QPointer<QNetworkReply> m_reply;
+    int m_statusCode = 0;
+    QByteArray m_data;
+    Error m_error = Error::None;
+    QString m_errorString;
+
+    // Context of the reply connections and the time-outs: destroyed first, so nothing reaches a
+    // request that is being destroyed.
+    std::unique_ptr<QObject> m_context;
+};

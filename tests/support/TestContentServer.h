@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <memory>
+
+// A real HTTP server on loopback for tests: answers each path with a configured status, body and
+// content type, and can delay, stall or drop the connection without an answer. It serves from its own
+// thread, so tests wait for answers with QTRY_* or QSignalSpy::wait while the event loop runs.
+class TestContentServer
+{
+public:
+    struct Response
+    {
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType = "text/html; charset=utf-8";
+        int delayMs = 0;    // real delay before answering (use sparingly)
+        bool drop = false;  // close the connection without any answer
+        bool stall = false; // never answer until released or the server is destroyed
+        // When >= 0: send the status, the headers (with the full Content-Length) and this many bytes of
+        // the body at once, then hold the rest until releaseStalled() (a slow but living answer).
+        int stallAfterBytes = -1;
+        // Extra response headers, for example {"Location", "/other.html"} with a 302 status.
+        QList<QPair<QByteArray, QByteArray>> headers;
+    };
+
+    TestContentServer();
+    ~TestContentServer();
+    TestContentServer(const TestContentServer&) = delete;
+    TestContentServer& operator=(const TestContentServer&) = delete;
+
+    QUrl baseUrl() const;
+    QUrl url(const QString& path) const;
+    quint16 port() const;
+
+    void setResponse(const QString& path, const Response& response);
+    void setBody(const QString& path, const QByteArray& body, int status = 200,
+                 const QByteArray& contentType = "text/html; charset=utf-8");
+
+    // Lets every request that is stalled now (whole answer or rest of the body) go on. Requests that
+    // arrive later stall again.
+    void releaseStalled();
+    // Number of requests that are waiting in a stall right now.
+    int stalledCount() const;
+
+    int requestCount(const QString& path) const;
+    QStringList requestedPaths() const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};

@@ -1,0 +1,446 @@
+// The sample content generator and the static content server: the answers the application reads,
+// the photographs, the replacement rules of the tree and what the server will and will not serve.
+#include "ContentGenerator.h"
+#include "ContentServer.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <httplib.h>
+
+#include <memory>
+#include <thread>
+
+namespace {
+
+const QString kBase = QStringLiteral("http://127.0.0.1:8642");
+constexpr int kAlbums = 17; // two list pages, the second one short
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What the album reader does before parsing: drop these control characters and every backslash.
+QByteArray cleanedAlbumBody(QByteArray body)
+{
+    for (const char c : {'\x07', '\x08', '\x0c', '\n', '\r', '\t', '\x0b', '\\'})
+        body.replace(QByteArray(1, c), QByteArray());
+    return body;
+}
+
+QJsonObject parseObject(const QByteArray& body, QString* error)
+{
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
+    if (!doc.isObject())
+        *error = parseError.errorString();
+    return doc.object();
+}
+
+void collectTexts(const QJsonValue& value, QStringList& out)
+{
+    if (value.isString()) {
+        out << value.toString();
+    } else if (value.isArray()) {
+        for (const QJsonValue& v : value.toArray())
+            collectTexts(v, out);
+    } else if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            collectTexts(it.value(), out);
+    }
+}
+
+} // namespace
+
+class TestSampleContent : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void listPages_data();
+    void listPages();
+    void albumBodies();
+    void albumVariety();
+    void addressesResolveInsideTheTree();
+    void photographs();
+
+    void upToDateTreeIsKept();
+    void otherBaseRewritesTheTree();
+    void refusesToReplaceForeignFolder();
+    void baseAddresses_data();
+    void baseAddresses();
+
+    void serves_data();
+    void serves();
+    void refusesTakenPortAndMissingRoot();
+
+private:
+    QString tree() const { return m_dir.path() + QStringLiteral("/tree"); }
+    QString fileForUrl(const QString& url) const;
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<ContentServer> m_server;
+    std::thread m_serving;
+};
+
+void TestSampleContent::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    ContentGenerator generator(kBase, kAlbums);
+    QCOMPARE(generator.generate(tree()), ContentGenerator::Outcome::Written);
+    QVERIFY2(generator.errorString().isEmpty(), qPrintable(generator.errorString()));
+
+    // A file next to the tree, which no request may reach.
+    QFile outside(m_dir.path() + QStringLiteral("/outside.txt"));
+    QVERIFY(outside.open(QIODevice::WriteOnly));
+    outside.write("secret");
+    outside.close();
+
+    m_server = std::make_unique<ContentServer>(tree().toStdString());
+    QVERIFY2(m_server->bind(0), m_server->errorString().c_str());
+    m_serving = std::thread([this] { m_server->listen(); });
+    while (!m_server->isRunning())
+        std::this_thread::yield();
+}
+
+void TestSampleContent::cleanupTestCase()
+{
+    if (m_server)
+        m_server->stop();
+    if (m_serving.joinable())
+        m_serving.join();
+}
+
+QString TestSampleContent::fileForUrl(const QString& url) const
+{
+    if (!url.startsWith(kBase + u'/'))
+        return {};
+    QString path = url.mid(kBase.size());
+    static const QRegularExpression share(QStringLiteral("^/index\\.php/Share/index/id/([A-Za-z0-9_-]+)$"));
+    const auto match = share.match(path);
+    if (match.hasMatch())
+        path = QStringLiteral("/share/%1.html").arg(match.captured(1));
+    else if (path == QLatin1String("/mbpreview/index.php"))
+        path = QStringLiteral("/mbpreview/index.html");
+    return tree() + path;
+}
+
+void TestSampleContent::listPages_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("traditional") << QStringLiteral("main");
+    QTest::newRow("simplified") << QStringLiteral("mains");
+}
+
+void TestSampleContent::listPages()
+{
+    QFETCH(QString, folder);
+    const QString dir = tree() + QStringLiteral("/jiekou/") + folder;
+    QVERIFY(QFile::exists(dir + QStringLiteral("/p1.html")));
+    QVERIFY(QFile::exists(dir + QStringLiteral("/p2.html")));
+    QVERIFY(!QFile::exists(dir + QStringLiteral("/p3.html")));
+
+    QSet<QString> ids;
+    int adshow = 0;
+    for (int page = 1; page <= 2; ++page) {
+        QString error;
+        const QJsonObject answer = parseObject(readAll(dir + QStringLiteral("/p%1.html").arg(page)), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        // The client counts pages as total / 15 rounded up.
+        QCOMPARE(answer.value(QStringLiteral("total")).toString(), QString::number(kAlbums));
+        QCOMPARE(answer.value(QStringLiteral("page")).toString(), QString::number(page));
+        const QJsonArray albums = answer.value(QStringLiteral("album")).toArray();
+        QCOMPARE(albums.size(), page == 1 ? 15 : kAlbums - 15);
+        for (const QJsonValue& v : albums) {
+            const QJsonObject album = v.toObject();
+            for (const char* key : {"id", "title", "url", "adshow"})
+                QVERIFY2(album.value(QLatin1String(key)).isString(), key);
+            QVERIFY(!album.value(QStringLiteral("title")).toString().isEmpty());
+            ids.insert(album.value(QStringLiteral("id")).toString());
+            adshow += album.value(QStringLiteral("adshow")).toString() == QLatin1String("YES");
+        }
+    }
+    QCOMPARE(ids.size(), kAlbums);
+    QVERIFY(adshow > 0 && adshow < kAlbums);
+}
+
+void TestSampleContent::albumBodies()
+{
+    int empty = 0;
+    for (const QString& folder : {QStringLiteral("album"), QStringLiteral("albums")}) {
+        const QDir dir(tree() + QStringLiteral("/jiekou/") + folder);
+        const QStringList files = dir.entryList({QStringLiteral("a*.html")}, QDir::Files);
+        QCOMPARE(files.size(), kAlbums);
+        for (const QString& name : files) {
+            const QByteArray body = readAll(dir.filePath(name));
+            QVERIFY2(!body.contains('\\'), qPrintable(name));
+            QString error;
+            const QJsonObject answer = parseObject(cleanedAlbumBody(body), &error);
+            QVERIFY2(error.isEmpty(), qPrintable(name + u' ' + error));
+            const QJsonArray pictures = answer.value(QStringLiteral("picture")).toArray();
+            QVERIFY(answer.value(QStringLiteral("counttotal")).isString());
+            QCOMPARE(answer.value(QStringLiteral("counttotal")).toString(), QString::number(pictures.size()));
+            QVERIFY(pictures.size() <= 60);
+            empty += pictures.isEmpty();
+            for (const QJsonValue& v : pictures) {
+                const QJsonObject pic = v.toObject();
+                for (const char* key : {"id", "title", "content", "url", "author", "thumb", "type", "weburl",
+                                        "albumid", "size", "encoded", "lenspostlink", "copyright"})
+                    QVERIFY2(pic.value(QLatin1String(key)).isString(), key);
+                const QString type = pic.value(QStringLiteral("type")).toString();
+                QVERIFY(type == QLatin1String("pic") || type == QLatin1String("web"));
+                QCOMPARE(pic.value(QStringLiteral("weburl")).toString().isEmpty(),
+                         type == QLatin1String("pic"));
+                QCOMPARE(pic.value(QStringLiteral("albumid")).toString() + QStringLiteral(".html"),
+                         name.mid(1));
+            }
+        }
+    }
+    QCOMPARE(empty, 2); // the same album in both character sets
+}
+
+void TestSampleContent::albumVariety()
+{
+    int web = 0, copyright = 0, credited = 0, linked = 0, rawBreaks = 0, singles = 0;
+    const QDir dir(tree() + QStringLiteral("/jiekou/albums"));
+    for (const QString& name : dir.entryList({QStringLiteral("a*.html")}, QDir::Files)) {
+        const QByteArray body = readAll(dir.filePath(name));
+        QString error;
+        const QJsonArray pictures =
+            parseObject(cleanedAlbumBody(body), &error).value(QStringLiteral("picture")).toArray();
+        singles += pictures.size() == 1;
+        for (const QJsonValue& v : pictures) {
+            const QJsonObject pic = v.toObject();
+            web += pic.value(QStringLiteral("type")).toString() == QLatin1String("web");
+            copyright += !pic.value(QStringLiteral("copyright")).toString().isEmpty();
+            credited += !pic.value(QStringLiteral("lenspostlink")).toString().isEmpty() &&
+                        !pic.value(QStringLiteral("author")).toString().isEmpty();
+            linked += pic.value(QStringLiteral("content")).toString().contains(QLatin1String("<a href="));
+        }
+        // Texts broken over lines: the raw body has a line break inside a quoted text.
+        static const QRegularExpression brokenText(QStringLiteral("\"content\": \"[^\"]*\\n"));
+        rawBreaks += brokenText.match(QString::fromUtf8(body)).hasMatch();
+    }
+    QVERIFY(web > 0);
+    QVERIFY(copyright > 0);
+    QVERIFY(credited > 0);
+    QVERIFY(linked > 0);
+    QVERIFY(rawBreaks > 0);
+    QVERIFY(singles > 0);
+}
+
+void TestSampleContent::addressesResolveInsideTheTree()
+{
+    static const QRegularExpression href(QStringLiteral("href='([^']*)'"));
+    QDirIterator it(tree() + QStringLiteral("/jiekou"), {QStringLiteral("*.html")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    int checked = 0;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QString error;
+        const QJsonObject answer = parseObject(cleanedAlbumBody(readAll(path)), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(path));
+        QStringList texts;
+        collectTexts(answer, texts);
+        QStringList addresses;
+        for (const QString& text : std::as_const(texts)) {
+            if (text.startsWith(QLatin1String("http")))
+                addresses << text;
+            for (auto m = href.globalMatch(text); m.hasNext();) {
+                const QString link = m.next().captured(1);
+                if (!link.startsWith(QLatin1String("mailto:")))
+                    addresses << link;
+            }
+        }
+        for (const QString& address : std::as_const(addresses)) {
+            const QString file = fileForUrl(address);
+            QVERIFY2(!file.isEmpty(), qPrintable(path + QStringLiteral(": ") + address));
+            QVERIFY2(QFileInfo(file).isFile(), qPrintable(path + QStringLiteral(": ") + address));
+            ++checked;
+        }
+    }
+    QVERIFY(checked > 100);
+    // The share link is made by the application from the picture id.
+    QVERIFY(QFileInfo(fileForUrl(kBase + QStringLiteral("/index.php/Share/index/id/300101"))).isFile());
+    QVERIFY(QFileInfo(fileForUrl(kBase + QStringLiteral("/mbpreview/index.php"))).isFile());
+}
+
+void TestSampleContent::photographs()
+{
+    const QDir dir(tree() + QStringLiteral("/images/photos"));
+    const QFileInfoList photos = dir.entryInfoList({QStringLiteral("*.jpg")}, QDir::Files);
+    QVERIFY(photos.size() >= 7);
+    int portrait = 0;
+    for (const QFileInfo& info : photos) {
+        QImageReader reader(info.filePath());
+        QCOMPARE(reader.format(), QByteArray("jpeg"));
+        const QSize size = reader.size();
+        QVERIFY2(std::max(size.width(), size.height()) >= 1280 &&
+                     std::min(size.width(), size.height()) >= 960,
+                 qPrintable(info.fileName()));
+        portrait += size.height() > size.width();
+        // Textured like a photograph, not flat colour (which would compress to a few kilobytes).
+        QVERIFY2(info.size() > 100 * 1024, qPrintable(info.fileName()));
+    }
+    QVERIFY(portrait > 0);
+    for (const QString& ad : {QStringLiteral("ad/splash-640.jpg"), QStringLiteral("ad/splash-750.jpg"),
+                              QStringLiteral("ad/endpage-1.jpg"), QStringLiteral("apps/app-1.png")})
+        QVERIFY2(!QImage(tree() + QStringLiteral("/images/") + ad).isNull(), qPrintable(ad));
+}
+
+void TestSampleContent::upToDateTreeIsKept()
+{
+    QTemporaryDir dir;
+    const QString out = dir.path() + QStringLiteral("/content");
+    ContentGenerator generator(kBase, 1);
+    QCOMPARE(generator.generate(out), ContentGenerator::Outcome::Written);
+    // The same photograph comes out byte for byte the same in every run.
+    QCOMPARE(readAll(out + QStringLiteral("/images/photos/p000.jpg")),
+             readAll(tree() + QStringLiteral("/images/photos/p000.jpg")));
+
+    QFile::remove(out + QStringLiteral("/jiekou/online.html"));
+    QCOMPARE(ContentGenerator(kBase, 1).generate(out), ContentGenerator::Outcome::UpToDate);
+    QVERIFY(!QFile::exists(out + QStringLiteral("/jiekou/online.html"))); // untouched
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("content")});
+}
+
+void TestSampleContent::otherBaseRewritesTheTree()
+{
+    QTemporaryDir dir;
+    const QString out = dir.path() + QStringLiteral("/content");
+    QCOMPARE(ContentGenerator(kBase, 1).generate(out), ContentGenerator::Outcome::Written);
+    const QString other = QStringLiteral("http://127.0.0.1:9911");
+    QCOMPARE(ContentGenerator(other, 1).generate(out), ContentGenerator::Outcome::Written);
+    const QByteArray online = readAll(out + QStringLiteral("/jiekou/online.html"));
+    QVERIFY(online.contains(other.toUtf8()));
+    QVERIFY(!online.contains(kBase.toUtf8()));
+    QVERIFY(readAll(out + QLatin1String("/") + QLatin1String(ContentGenerator::markerName))
+                .contains(other.toUtf8()));
+    // No working or old folder is left beside the tree.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("content")});
+}
+
+void TestSampleContent::refusesToReplaceForeignFolder()
+{
+    QTemporaryDir dir;
+    QFile mine(dir.path() + QStringLiteral("/notes.txt"));
+    QVERIFY(mine.open(QIODevice::WriteOnly));
+    mine.write("keep me");
+    mine.close();
+    ContentGenerator generator(kBase, 1);
+    QCOMPARE(generator.generate(dir.path()), ContentGenerator::Outcome::Failed);
+    QVERIFY(!generator.errorString().isEmpty());
+    QCOMPARE(readAll(mine.fileName()), QByteArray("keep me"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("notes.txt")});
+}
+
+void TestSampleContent::baseAddresses_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("loopback with port") << QStringLiteral("http://127.0.0.1:8642") << true;
+    QTest::newRow("https with path") << QStringLiteral("https://example.com/content") << true;
+    QTest::newRow("trailing slash") << QStringLiteral("http://127.0.0.1:8642/") << false;
+    QTest::newRow("quote") << QStringLiteral("http://127.0.0.1/a\"b") << false;
+    QTest::newRow("apostrophe") << QStringLiteral("http://127.0.0.1/a'b") << false;
+    QTest::newRow("space") << QStringLiteral("http://127.0.0.1/a b") << false;
+    QTest::newRow("backslash") << QStringLiteral("http://127.0.0.1/a\\b") << false;
+    QTest::newRow("other scheme") << QStringLiteral("javascript:alert(1)") << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void TestSampleContent::baseAddresses()
+{
+    QFETCH(QString, base);
+    QFETCH(bool, valid);
+    QCOMPARE(ContentGenerator::isValidBase(base), valid);
+    if (!valid) {
+        QTemporaryDir dir;
+        ContentGenerator generator(base, 1);
+        QCOMPARE(generator.generate(dir.path() + QStringLiteral("/content")),
+                 ContentGenerator::Outcome::Failed);
+        QVERIFY(!QFile::exists(dir.path() + QStringLiteral("/content")));
+    }
+}
+
+void TestSampleContent::serves_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("contentType");
+    QTest::addColumn<QString>("file"); // the file whose bytes come back, relative to the tree
+
+    const QString html = QStringLiteral("text/html; charset=utf-8");
+    QTest::newRow("list page") << QStringLiteral("/jiekou/mains/p1.html") << 200 << html
+                               << QStringLiteral("jiekou/mains/p1.html");
+    QTest::newRow("album") << QStringLiteral("/jiekou/album/a3001.html") << 200 << html
+                           << QStringLiteral("jiekou/album/a3001.html");
+    QTest::newRow("photo") << QStringLiteral("/images/photos/p000.jpg") << 200 << QStringLiteral("image/jpeg")
+                           << QStringLiteral("images/photos/p000.jpg");
+    QTest::newRow("icon") << QStringLiteral("/images/apps/app-1.png") << 200 << QStringLiteral("image/png")
+                          << QStringLiteral("images/apps/app-1.png");
+    QTest::newRow("share page") << QStringLiteral("/index.php/Share/index/id/300101") << 200 << html
+                                << QStringLiteral("share/300101.html");
+    QTest::newRow("end-of-album page")
+        << QStringLiteral("/mbpreview/index.php") << 200 << html << QStringLiteral("mbpreview/index.html");
+    QTest::newRow("unknown share id")
+        << QStringLiteral("/index.php/Share/index/id/999999") << 404 << html << QString();
+    QTest::newRow("missing file") << QStringLiteral("/jiekou/main/p9.html") << 404 << html << QString();
+    QTest::newRow("dot-dot") << QStringLiteral("/../outside.txt") << 404 << QString() << QString();
+    QTest::newRow("encoded dot-dot") << QStringLiteral("/%2e%2e/outside.txt") << 404 << QString()
+                                     << QString();
+    QTest::newRow("dot-dot in share id")
+        << QStringLiteral("/index.php/Share/index/id/..%2F..%2Foutside") << 404 << QString() << QString();
+}
+
+void TestSampleContent::serves()
+{
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    QFETCH(QString, contentType);
+    QFETCH(QString, file);
+
+    httplib::Client client("127.0.0.1", m_server->port());
+    const auto res = client.Get(path.toStdString());
+    QVERIFY(res);
+    if (status == 404)
+        QVERIFY2(res->status != 200 && res->body.find("secret") == std::string::npos,
+                 std::to_string(res->status).c_str());
+    else
+        QCOMPARE(res->status, status);
+    if (!contentType.isEmpty())
+        QCOMPARE(QString::fromStdString(res->get_header_value("Content-Type")), contentType);
+    if (!file.isEmpty())
+        QCOMPARE(QByteArray::fromStdString(res->body), readAll(tree() + u'/' + file));
+}
+
+void TestSampleContent::refusesTakenPortAndMissingRoot()
+{
+    ContentServer second(tree().toStdString());
+    QVERIFY(!second.bind(m_server->port()));
+    QVERIFY(!second.errorString().empty());
+
+    ContentServer nowhere((m_dir.path() + QStringLiteral("/no-such-folder")).toStdString());
+    QVERIFY(!nowhere.bind(0));
+}
+
+QTEST_MAIN(TestSampleContent)
+#include "tst_contentserver.moc"
