@@ -5,6 +5,8 @@
 #include "platform/TransitionOverlay.h"
 #include "platform/View.h"
 
+#include <QEvent>
+
 NavigationController::NavigationController(ViewController* rootViewController, QObject* parent)
     : ViewController(parent)
 {
@@ -17,6 +19,8 @@ NavigationController::NavigationController(ViewController* rootViewController, Q
 
 NavigationController::~NavigationController()
 {
+    if (m_view)
+        m_view->removeEventFilter(this);
     // Screens go before the bar that shows their items.
     for (auto& controller : m_stack)
         delete controller.data();
@@ -30,6 +34,7 @@ void NavigationController::loadView()
     m_content = new QWidget(root);
     m_bar = new NavigationBar(root);
     setView(root);
+    root->installEventFilter(this);
     layoutContent();
     if (ViewController* top = topViewController()) {
         QWidget* v = top->view();
@@ -42,22 +47,20 @@ void NavigationController::loadView()
 
 QRect NavigationController::contentFrame() const
 {
-    const QRect bounds = DeviceProfile::current().bounds();
+    // The stack fills the view it was given (the window sizes it, rotation included).
+    const QSize size = m_view ? m_view->size() : DeviceProfile::current().bounds().size();
     const int barBottom = kStatusBarHeight + kBarHeight;
     if (m_barHidden)
-        return QRect(0, 0, bounds.width(), bounds.height());
-    return QRect(0, barBottom, bounds.width(), bounds.height() - barBottom);
+        return QRect(QPoint(0, 0), size);
+    return QRect(0, barBottom, size.width(), size.height() - barBottom);
 }
 
 void NavigationController::layoutContent()
 {
     if (!isViewLoaded())
         return;
-    QWidget* root = view();
-    const QRect bounds = DeviceProfile::current().bounds();
-    root->setGeometry(QRect(root->pos(), bounds.size()));
     m_content->setGeometry(contentFrame());
-    m_bar->setGeometry(0, 0, bounds.width(), kStatusBarHeight + kBarHeight);
+    m_bar->setGeometry(0, 0, m_view->width(), kStatusBarHeight + kBarHeight);
     m_bar->setVisible(!m_barHidden);
     m_bar->raise();
     if (ViewController* top = topViewController(); top && top->isViewLoaded())
@@ -83,10 +86,32 @@ QList<ViewController*> NavigationController::viewControllers() const
     return out;
 }
 
-ViewController* NavigationController::rotationTarget()
+void NavigationController::willRotateToInterfaceOrientationDuration(DeviceProfile::Orientation orientation,
+                                                                    double seconds)
 {
-    ViewController* top = topViewController();
-    return top ? top : this;
+    if (ViewController* top = topViewController())
+        top->willRotateToInterfaceOrientationDuration(orientation, seconds);
+}
+
+void NavigationController::willAnimateRotationToInterfaceOrientationDuration(
+    DeviceProfile::Orientation orientation, double seconds)
+{
+    layoutContent();
+    if (ViewController* top = topViewController())
+        top->willAnimateRotationToInterfaceOrientationDuration(orientation, seconds);
+}
+
+void NavigationController::didRotateFromInterfaceOrientation(DeviceProfile::Orientation from)
+{
+    if (ViewController* top = topViewController())
+        top->didRotateFromInterfaceOrientation(from);
+}
+
+bool NavigationController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && isViewLoaded() && watched == m_view)
+        layoutContent();
+    return ViewController::eventFilter(watched, event);
 }
 
 QWidget* NavigationController::navigationBar() const
@@ -176,6 +201,10 @@ void NavigationController::transition(ViewController* fromController, ViewContro
     if (animated && from && from->isViewLoaded() && m_content->isVisible())
         fromShot = m_content->grab();
 
+    // A screen's view is loaded (viewDidLoad) before it is told it will appear, also a screen under
+    // the top whose view was never built.
+    if (to)
+        to->view();
     if (onScreen) {
         if (from)
             from->beginAppearance(false, animated);

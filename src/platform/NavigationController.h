@@ -38,7 +38,14 @@ public:
     bool isTransitioning() const { return m_transitioning; }
 
     ViewController* appearanceChild() override { return topViewController(); }
-    ViewController* rotationTarget() override;
+
+    // The stack answers the rotation questions with the platform's defaults (it does not ask its
+    // screens) and passes the rotation events on to its top screen.
+    void willRotateToInterfaceOrientationDuration(DeviceProfile::Orientation orientation,
+                                                  double seconds) override;
+    void willAnimateRotationToInterfaceOrientationDuration(DeviceProfile::Orientation orientation,
+                                                           double seconds) override;
+    void didRotateFromInterfaceOrientation(DeviceProfile::Orientation from) override;
 
     static constexpr int kBarHeight = 44;
     // The status-bar strip above the bar (system 7.0 and later draw under it; before, it is reserved).
@@ -46,6 +53,8 @@ public:
 
 protected:
     void layoutContent();
+    // Lays the bar and the top screen out again whenever the stack's own view changes size.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void transition(ViewController* from, ViewController* to, bool animated, bool forward,

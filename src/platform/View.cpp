@@ -1,6 +1,7 @@
 #include "platform/View.h"
 
-#include <QGraphicsOpacityEffect>
+#include "platform/ViewEffect.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -10,21 +11,25 @@ namespace {
 const char* const kAlpha = "lv_alpha";
 const char* const kHidden = "lv_hidden";
 const char* const kTag = "lv_tag";
+const char* const kScale = "lv_scale";
 constexpr qreal kInvisibleAlpha = 0.01;
 
 void applyVisibility(QWidget* view)
 {
     const bool hidden = view->property(kHidden).toBool();
     const qreal alpha = View::alpha(view);
+    const qreal scale = View::scale(view);
     const bool visible = !hidden && alpha >= kInvisibleAlpha;
     if (visible) {
-        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(view->graphicsEffect());
-        if (alpha < 1.0) {
+        // Alpha and scale share one effect; a view at alpha 1 and scale 1 draws directly.
+        auto* effect = qobject_cast<ViewEffect*>(view->graphicsEffect());
+        if (alpha < 1.0 || !qFuzzyCompare(scale, 1.0)) {
             if (!effect) {
-                effect = new QGraphicsOpacityEffect(view);
+                effect = new ViewEffect(view);
                 view->setGraphicsEffect(effect);
             }
             effect->setOpacity(alpha);
+            effect->setScale(scale);
         } else if (effect) {
             view->setGraphicsEffect(nullptr);
         }
@@ -68,8 +73,8 @@ void View::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, m_cornerRadius > 0);
     QPainterPath path;
-    const QRectF r = QRectF(rect()).adjusted(m_borderWidth / 2, m_borderWidth / 2, -m_borderWidth / 2,
-                                             -m_borderWidth / 2);
+    const QRectF r =
+        QRectF(rect()).adjusted(m_borderWidth / 2, m_borderWidth / 2, -m_borderWidth / 2, -m_borderWidth / 2);
     path.addRoundedRect(r, m_cornerRadius, m_cornerRadius);
     p.fillPath(path, m_background);
     if (m_borderWidth > 0) {
@@ -122,6 +127,18 @@ void View::setHidden(QWidget* view, bool hidden)
 bool View::isHidden(const QWidget* view)
 {
     return view->property(kHidden).toBool();
+}
+
+void View::setScale(QWidget* view, qreal scale)
+{
+    view->setProperty(kScale, scale);
+    applyVisibility(view);
+}
+
+qreal View::scale(const QWidget* view)
+{
+    const QVariant v = view->property(kScale);
+    return v.isValid() ? v.toReal() : 1.0;
 }
 
 void View::setTag(QWidget* view, int tag)

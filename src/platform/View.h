@@ -34,6 +34,11 @@ public:
     static void setHidden(QWidget* view, bool hidden);
     static bool isHidden(const QWidget* view);
 
+    // Scale about the view's centre, applied when drawing (the view and its subviews are drawn larger
+    // or smaller); frames, layout and hit testing keep the unscaled geometry.
+    static void setScale(QWidget* view, qreal scale);
+    static qreal scale(const QWidget* view);
+
     static void setTag(QWidget* view, int tag);
     static int tag(const QWidget* view);
     // The view itself or its first descendant (depth first, in child order) with the tag.

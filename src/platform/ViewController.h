@@ -33,8 +33,9 @@ public:
     virtual void viewDidDisappear(bool animated) { Q_UNUSED(animated) }
     virtual void didReceiveMemoryWarning() {}
 
-    // Rotation questions and events. The defaults are the platform's: rotate to every orientation
-    // but upside down.
+    // Rotation questions and events. The window asks the top presented screen; the defaults are the
+    // platform's: rotate to every orientation but upside down. A container answers for itself and
+    // passes the events on to the screen it shows.
     virtual bool shouldAutorotate() { return true; }
     virtual int supportedInterfaceOrientations() { return DeviceProfile::MaskAllButUpsideDown; }
     virtual bool shouldAutorotateToInterfaceOrientation(DeviceProfile::Orientation orientation);
@@ -53,8 +54,6 @@ public:
     ViewController* presentedViewController() const { return m_presented; }
     ViewController* presentingViewController() const { return m_presenting; }
 
-    // The screen that answers rotation questions for this one (a container forwards to its top).
-    virtual ViewController* rotationTarget() { return this; }
     // The screen that receives appearance calls with this one (a container forwards to its top).
     virtual ViewController* appearanceChild() { return nullptr; }
 

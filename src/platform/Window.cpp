@@ -101,13 +101,6 @@ ViewController* Window::topViewController() const
     ViewController* top = m_root;
     while (top && top->presentedViewController())
         top = top->presentedViewController();
-    // A container answers through its own top screen, so follow the chain to the end.
-    while (top) {
-        ViewController* next = top->rotationTarget();
-        if (next == top)
-            break;
-        top = next;
-    }
     return top;
 }
 

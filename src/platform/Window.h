@@ -1,11 +1,11 @@
 #pragma once
 
 #include "platform/DeviceProfile.h"
+#include "platform/ViewController.h"
 
 #include <QPointer>
 #include <QWidget>
 
-class ViewController;
 class StatusBar;
 
 // The application's one window, the size of the device profile's screen. It hosts the root screen,
@@ -29,8 +29,8 @@ public:
     void showPresented(QWidget* view, bool animated);
     void hidePresented(QWidget* view, bool animated);
 
-    // The screen that answers rotation questions now: the top of the presented chain, then its
-    // container's top screen.
+    // The screen that answers rotation questions now: the top of the presented chain (a container
+    // answers for itself; it does not hand the question to its screens).
     ViewController* topViewController() const;
     // Asks the top screen and, when it agrees, turns the interface: bounds swap and the rotation
     // events arrive in the platform's order. Returns whether the interface turned.

@@ -1,0 +1,215 @@
+#include "data/Database.h"
+
+#include "data/JsonText.h"
+#include "data/StoreSql.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <array>
+
+namespace {
+
+Database*& sharedInstance()
+{
+    static Database* instance = nullptr;
+    return instance;
+}
+
+const QString kReadTable = QStringLiteral("read");
+const QString kPicListTable = QStringLiteral("piclist");
+
+// The favourite columns, in the order of the table and of the dictionary keys a row is built from.
+constexpr std::array<const char*, 13> kShoucangColumns = {
+    "id",     "albumid", "title",   "content", "url",  "size",        "addtime",
+    "author", "thumb",   "encoded", "weburl",  "type", "lenspostlink"};
+
+} // namespace
+
+Database::Database() : mDB(StoreSql::open(QStringLiteral("tavo12.rdb"))) {}
+
+Database::~Database() = default;
+
+Database* Database::sharedDatabase()
+{
+    // Kept until the process ends: the connection stays open for the whole run.
+    Database*& instance = sharedInstance();
+    if (!instance)
+        instance = new Database;
+    return instance;
+}
+
+void Database::resetSharedDatabase()
+{
+    Database*& instance = sharedInstance();
+    delete instance;
+    instance = nullptr;
+}
+
+void Database::insertintoReadWithTableWithPicid(const QString& table, const std::optional<QString>& picid)
+{
+    if (!mDB || table != kReadTable)
+        return;
+    try {
+        SQLite::Statement insert(*mDB, R"(INSERT INTO "read" ("picid") VALUES (?))");
+        StoreSql::bindText(insert, 1, picid);
+        insert.exec();
+    } catch (const SQLite::Exception&) {
+    }
+}
+
+void Database::updateReadWhitTableWithPicid(const QString& table, const std::optional<QString>& picid)
+{
+    if (!mDB || table != kReadTable)
+        return;
+    try {
+        SQLite::Statement update(*mDB, R"(UPDATE "read" SET "read" = ? WHERE "picid" = ?)");
+        update.bind(1, "YES");
+        StoreSql::bindText(update, 2, picid);
+        update.exec();
+    } catch (const SQLite::Exception&) {
+    }
+}
+
+std::optional<QString> Database::selectReadWithTablePicid(const QString& table,
+                                                     const std::optional<QString>& picid)
+{
+    if (!mDB || table != kReadTable)
+        return std::nullopt;
+    try {
+        SQLite::Statement query(*mDB,
+                                R"(SELECT "read" FROM "read" WHERE "picid" = ? ORDER BY rowid DESC LIMIT 1)");
+        StoreSql::bindText(query, 1, picid);
+        if (query.executeStep())
+            return StoreSql::columnText(query.getColumn("read"));
+    } catch (const SQLite::Exception&) {
+    }
+    return std::nullopt;
+}
+
+void Database::insertintoPicListWithValues(const QString& table, const QJsonObject& values)
+{
+    if (!mDB || table != kPicListTable)
+        return;
+    try {
+        SQLite::Statement insert(
+            *mDB, R"(INSERT INTO "piclist" ("id", "title", "url", "adshow") VALUES (?, ?, ?, ?))");
+        StoreSql::bindText(insert, 1, JsonText::text(values, QStringLiteral("id")));
+        StoreSql::bindText(insert, 2, JsonText::text(values, QStringLiteral("title")));
+        StoreSql::bindText(insert, 3, JsonText::text(values, QStringLiteral("url")));
+        StoreSql::bindText(insert, 4, JsonText::text(values, QStringLiteral("adshow")));
+        insert.exec();
+    } catch (const SQLite::Exception&) {
+    }
+}
+
+void Database::insertintoPicListWithValues(const QString& table, const QVariantMap& values)
+{
+    insertintoPicListWithValues(table, QJsonObject::fromVariantMap(values));
+}
+
+QList<TujiItem> Database::selectPicListDataWithTable(const QString& table)
+{
+    QList<TujiItem> items;
+    if (!mDB || table != kPicListTable)
+        return items;
+    try {
+        SQLite::Statement query(*mDB,
+                                R"(SELECT "id", "title", "url", "adshow" FROM "piclist" ORDER BY rowid)");
+        while (query.executeStep()) {
+            TujiItem item;
+            item.setIds(StoreSql::columnText(query.getColumn("id")));
+            item.setPicTitle(StoreSql::columnText(query.getColumn("title")));
+            item.setPicUrl(StoreSql::columnText(query.getColumn("url")));
+            item.setAdshow(StoreSql::columnText(query.getColumn("adshow")));
+            items.append(item);
+        }
+    } catch (const SQLite::Exception&) {
+        return {};
+    }
+    return items;
+}
+
+void Database::deleteData(const QString& table)
+{
+    if (!mDB || table != kPicListTable)
+        return;
+    try {
+        mDB->exec(R"(DELETE FROM "piclist")");
+    } catch (const SQLite::Exception&) {
+    }
+}
+
+bool Database::selectShoucangWithPicid(const std::optional<QString>& picid)
+{
+    if (!mDB)
+        return false;
+    try {
+        SQLite::Statement query(*mDB, R"(SELECT EXISTS (SELECT 1 FROM "shoucang" WHERE "id" = ?))");
+        StoreSql::bindText(query, 1, picid);
+        return query.executeStep() && query.getColumn(0).getInt() != 0;
+    } catch (const SQLite::Exception&) {
+        return false;
+    }
+}
+
+void Database::insertintoShoucangWithValues(const QVariantMap& values)
+{
+    if (!mDB)
+        return;
+    try {
+        SQLite::Statement insert(*mDB, R"(INSERT INTO "shoucang" ("id", "albumid", "title", "content", "url",
+                                          "size", "addtime", "author", "thumb", "encoded", "weburl", "type",
+                                          "lenspostlink") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))");
+        int index = 1;
+        for (const char* column : kShoucangColumns) {
+            const auto it = values.constFind(QString::fromLatin1(column));
+            StoreSql::bindText(insert, index++, it == values.cend() ? std::nullopt : JsonText::text(*it));
+        }
+        insert.exec();
+    } catch (const SQLite::Exception&) {
+    }
+}
+
+QList<ShoucangItem> Database::selectShouCangData()
+{
+    QList<ShoucangItem> items;
+    if (!mDB)
+        return items;
+    try {
+        SQLite::Statement query(*mDB, R"(SELECT "id", "albumid", "title", "content", "url", "size", "addtime",
+                                         "author", "thumb", "encoded", "weburl", "type", "lenspostlink"
+                                         FROM "shoucang" ORDER BY rowid)");
+        while (query.executeStep()) {
+            ShoucangItem item;
+            item.setIds(StoreSql::columnText(query.getColumn("id")));
+            item.setAlbumid(StoreSql::columnText(query.getColumn("albumid")));
+            item.setTitle(StoreSql::columnText(query.getColumn("title")));
+            item.setContent(StoreSql::columnText(query.getColumn("content")));
+            item.setUrl(StoreSql::columnText(query.getColumn("url")));
+            item.setSize(StoreSql::columnText(query.getColumn("size")));
+            item.setAddtime(StoreSql::columnText(query.getColumn("addtime")));
+            item.setAuthor(StoreSql::columnText(query.getColumn("author")));
+            item.setThumb(StoreSql::columnText(query.getColumn("thumb")));
+            item.setEncoded(StoreSql::columnText(query.getColumn("encoded")));
+            item.setWeburl(StoreSql::columnText(query.getColumn("weburl")));
+            item.setType(StoreSql::columnText(query.getColumn("type")));
+            item.setLenspostlink(StoreSql::columnText(query.getColumn("lenspostlink")));
+            items.append(item);
+        }
+    } catch (const SQLite::Exception&) {
+        return {};
+    }
+    return items;
+}
+
+void Database::deleteDataWhereId(const std::optional<QString>& picid)
+{
+    if (!mDB)
+        return;
+    try {
+        SQLite::Statement remove(*mDB, R"(DELETE FROM "shoucang" WHERE "id" = ?)");
+        StoreSql::bindText(remove, 1, picid);
+        remove.exec();
+    } catch (const SQLite::Exception&) {
+    }
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "data/ShoucangItem.h"
+#include "data/TujiItem.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+namespace SQLite {
+class Database;
+}
+
+// The main store over "tavo12.rdb" in the caches folder: the cached first page of the album list
+// (`piclist`), the read marks (`read`) and the favourites (`shoucang`). Each operation is one statement
+// with bound values; a failure leaves the data unchanged and gives the empty result of its kind.
+// A table-name argument names one of the store's own tables and is never put into the SQL.
+class Database
+{
+public:
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // The one store of the process, opened on first use and kept until the process ends.
+    static Database* sharedDatabase();
+    // Drops the shared store so the next call opens the file again (tests that move the caches folder).
+    static void resetSharedDatabase();
+
+    // Read marks (table "read").
+    void insertintoReadWithTableWithPicid(const QString& table, const std::optional<QString>& picid);
+    void updateReadWhitTableWithPicid(const QString& table, const std::optional<QString>& picid);
+    // `read` of the latest row for the id; no value when there is none or it holds NULL.
+    std::optional<QString> selectReadWithTablePicid(const QString& table, const std::optional<QString>& picid);
+
+    // Cached albums (table "piclist"): the values under "id", "title", "url", "adshow".
+    void insertintoPicListWithValues(const QString& table, const QJsonObject& values);
+    void insertintoPicListWithValues(const QString& table, const QVariantMap& values);
+    QList<TujiItem> selectPicListDataWithTable(const QString& table);
+    void deleteData(const QString& table);
+
+    // Favourites (table "shoucang"). The row takes the value under each column's name; a missing
+    // key stores NULL.
+    bool selectShoucangWithPicid(const std::optional<QString>& picid);
+    void insertintoShoucangWithValues(const QVariantMap& values);
+    QList<ShoucangItem> selectShouCangData();
+    void deleteDataWhereId(const std::optional<QString>& picid);
+
+private:
+    Database();
+
+    // Null when the file could not be opened; every operation then gives its empty result.
+    std::unique_ptr<SQLite::Database> mDB;
+};

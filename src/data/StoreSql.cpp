@@ -1,0 +1,30 @@
+#include "data/StoreSql.h"
+
+#include "platform/Storage.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+std::unique_ptr<SQLite::Database> StoreSql::open(const QString& fileName)
+{
+    const QString path = Storage::cachesFolder() + u'/' + fileName;
+    try {
+        return std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE);
+    } catch (const SQLite::Exception&) {
+        return nullptr;
+    }
+}
+
+void StoreSql::bindText(SQLite::Statement& statement, int index, const std::optional<QString>& value)
+{
+    if (value)
+        statement.bind(index, value->toStdString());
+    else
+        statement.bind(index);
+}
+
+std::optional<QString> StoreSql::columnText(const SQLite::Column& column)
+{
+    if (column.isNull())
+        return std::nullopt;
+    return QString::fromStdString(column.getString());
+}

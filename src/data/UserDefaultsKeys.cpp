@@ -1,0 +1,14 @@
+#include "data/UserDefaultsKeys.h"
+
+#include "platform/UserDefaults.h"
+
+void UserDefaultsKeys::writeLaunchDefaults()
+{
+    UserDefaults* defaults = UserDefaults::standardUserDefaults();
+    if (!defaults->contains(kantushu()))
+        defaults->setIntegerForKey(0, kantushu());
+    if (!defaults->contains(pingfen()))
+        defaults->setBoolForKey(false, pingfen());
+    if (!defaults->contains(jianti()))
+        defaults->setBoolForKey(true, jianti());
+}

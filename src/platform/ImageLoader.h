@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QPixmap>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class ImageView;
+
+// How one image load behaves. Outside the loader's class so it can be a default argument.
+struct ImageLoadOptions
+{
+    // Show the picture while it downloads. Qt's decoders cannot read a cut-off file, so this works on
+    // whole scans: a progressive JPEG is decoded again after each scan that has arrived completely (the
+    // scans so far plus an end-of-image marker are a valid, coarser JPEG). Any other image, baseline
+    // JPEGs included, appears when it is complete.
+    bool progressiveDownload = false;
+};
+
+// The process-wide image loader: sets image views from web addresses through a memory cache (costed
+// in decoded bytes) and a disk cache in a folder of its own under the caches folder. One download per
+// address however many views ask; decoding and disk reads happen on worker threads.
+//
+// UI thread only, except the static disk-cache functions. Every completion is queued on the UI thread:
+// never called from inside setImageWithURL, exactly once per load, and never for a load that was
+// cancelled (cancelCurrentImageLoad, a newer load on the same view, or the view being destroyed).
+class ImageLoader : public QObject
+{
+    Q_OBJECT
+public:
+    using Options = ImageLoadOptions;
+    // `image` is null and `error` says why when the load failed; `fromCache` is true when the image came
+    // from the memory or the disk cache.
+    using Completion = std::function<void(const QImage& image, const QString& error, bool fromCache)>;
+
+    static ImageLoader& shared();
+
+    // A loader of its own (tests); the application uses shared(). Every loader uses the same disk cache.
+    explicit ImageLoader(QObject* parent = nullptr);
+    ~ImageLoader() override;
+    ImageLoader(const ImageLoader&) = delete;
+    ImageLoader& operator=(const ImageLoader&) = delete;
+
+    // Cancels the view's current load, shows `placeholder` (a null one clears the view), then loads
+    // `url` and shows the image when it arrives. Only http and https addresses load; anything else
+    // completes with an error. A failed load leaves the placeholder in place.
+    void setImageWithURL(ImageView* view, const QUrl& url, const QPixmap& placeholder = {},
+                         Options options = {}, Completion completion = {});
+    // The view's load ends silently: no image and no completion.
+    void cancelCurrentImageLoad(ImageView* view);
+
+    // "<caches folder>/ImageCache": the loader's own folder, never the caches folder itself.
+    static QString diskCachePath();
+    // The file that holds the cached bytes of `url`: the SHA-1 of the whole address, in hex, inside
+    // diskCachePath(). Nothing of the address itself ever becomes part of a path.
+    static QString diskCacheFilePath(const QUrl& url);
+    // Sum of the sizes of the files in the disk cache (0 when it does not exist). Any thread.
+    static qint64 diskCacheSize();
+    // Removes everything inside the disk-cache folder; the caches folder and its other files stay. A
+    // download that is being decoded at that moment may still store its file afterwards.
+    static void clearDisk();
+
+    void clearMemory();
+    qint64 memoryCacheLimit() const;
+    // Decoded bytes (width x height x 4) the memory cache may hold; least recently used images go first.
+    void setMemoryCacheLimit(qint64 bytes);
+    qint64 memoryCacheCost() const;
+
+    // The longest time without any activity on a download before it fails, on the shared Clock.
+    // 0 or less means no bound. Default 15 s.
+    double downloadTimeOut() const;
+    void setDownloadTimeOut(double seconds);
+
+    // Downloads that run at once; the others wait in order of asking.
+    static constexpr int kMaxConcurrentDownloads = 6;
+
+private:
+    struct Waiter;
+    struct Job;
+    struct Private;
+
+    void post(quint64 token, const QImage& image, const QString& error, bool fromCache);
+    void deliver(quint64 token, const QImage& image, const QString& error, bool fromCache);
+    enum class ViewState { Alive, Gone };
+    void cancelToken(quint64 token, ViewState viewState = ViewState::Alive);
+
+    Job* findJob(const QString& key, quint64 jobId) const;
+    void lookUpDisk(Job& job);
+    void onDiskLookedUp(const QString& key, quint64 jobId, const QImage& image);
+    void pumpDownloads();
+    void startDownload(Job& job);
+    void armTimeOut(Job& job);
+    void onReadyRead(const QString& key, quint64 jobId);
+    void onDownloadFinished(const QString& key, quint64 jobId);
+    void failDownload(const QString& key, quint64 jobId, const QString& error);
+    void detachReply(Job& job, bool abort);
+    void decodePartial(Job& job);
+    void onPartialDecoded(const QString& key, quint64 jobId, int scans, const QImage& image);
+    void onDecoded(const QString& key, quint64 jobId, const QImage& image, const QString& error);
+    void finishJob(const QString& key, const QImage& image, const QString& error, bool fromCache);
+    void dropJob(const QString& key);
+
+    std::unique_ptr<Private> d;
+};

@@ -1,0 +1,46 @@
+#include "ui/TitleBarBuilder.h"
+
+#include "platform/ImageButton.h"
+#include "platform/Images.h"
+#include "platform/Label.h"
+#include "platform/NavigationController.h"
+#include "platform/View.h"
+#include "platform/ViewController.h"
+
+namespace {
+// A screen that changes its bar items while it is on top shows them at once.
+void refreshBar(ViewController* screen)
+{
+    NavigationController* stack = screen->navigationController();
+    if (stack && stack->isViewLoaded() && stack->topViewController() == screen)
+        stack->updateNavigationBar();
+}
+} // namespace
+
+Label* TitleBarBuilder::setTitleView(ViewController* screen, const QString& text, int tag)
+{
+    auto* label = new Label(QRectF(0, 0, 200, 30));
+    label->setText(text);
+    label->setTextAlignment(Qt::AlignHCenter);
+    label->setTextColor(Qt::white);
+    label->setBackgroundColor(Qt::transparent);
+    label->setSystemFont(18, true);
+    if (tag != 0)
+        View::setTag(label, tag);
+    screen->navigationItem().setTitleView(label);
+    refreshBar(screen);
+    return label;
+}
+
+ImageButton* TitleBarBuilder::returnButton(ViewController* screen, const QString& normalImage,
+                                           const QString& pressedImage, std::function<void()> onClick)
+{
+    auto* button = new ImageButton(QRectF(0, 0, 24, 24));
+    button->setBackgroundImage(Images::imageNamed(normalImage), ImageButton::Normal);
+    button->setBackgroundImage(Images::imageNamed(pressedImage), ImageButton::Highlighted);
+    if (onClick)
+        QObject::connect(button, &ImageButton::touchUpInside, screen, std::move(onClick));
+    screen->navigationItem().setLeftBarButtonItem(button);
+    refreshBar(screen);
+    return button;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class ImageButton;
+class Label;
+class ViewController;
+
+// The title label and back button that each side screen puts into its navigation bar.
+class TitleBarBuilder
+{
+public:
+    // A 200 x 30 label with `text`, centred, white, bold 18-point system font, clear background, set
+    // as the screen's navigation title view. A non-zero `tag` is given to the label so the screen can
+    // find it again. The navigation item owns the label.
+    static Label* setTitleView(ViewController* screen, const QString& text, int tag = 0);
+    // A 24 x 24 button drawn with the packaged images `normalImage` and `pressedImage`, set as the
+    // screen's left bar item in place of the platform's back button; a release inside it calls
+    // `onClick` while the screen lives. The navigation item owns the button.
+    static ImageButton* returnButton(ViewController* screen, const QString& normalImage,
+                                     const QString& pressedImage, std::function<void()> onClick);
+};

@@ -1,0 +1,297 @@
+// The main store over a fresh copy of the packaged database: read marks, the cached album list and
+// favourites, with the awkward texts and table names a caller might pass.
+#include "TempCaches.h"
+
+#include "data/Database.h"
+#include "data/DatabaseCopier.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <QFile>
+#include <QJsonObject>
+#include <QtTest>
+
+#include <memory>
+
+using OptionalText = std::optional<QString>;
+
+namespace {
+
+const QString kRead = QStringLiteral("read");
+const QString kPicList = QStringLiteral("piclist");
+
+QVariantMap favourite(const QString& id, const QString& title = QStringLiteral("标题"))
+{
+    QVariantMap row;
+    row.insert(QStringLiteral("id"), id);
+    row.insert(QStringLiteral("albumid"), QStringLiteral("a1"));
+    row.insert(QStringLiteral("title"), title);
+    row.insert(QStringLiteral("content"), QStringLiteral("<p>说明</p>"));
+    row.insert(QStringLiteral("url"), QStringLiteral("http://h/p.html"));
+    row.insert(QStringLiteral("size"), QStringLiteral("1024x768"));
+    row.insert(QStringLiteral("author"), QStringLiteral("摄影：某人"));
+    row.insert(QStringLiteral("thumb"), QStringLiteral("http://h/p.jpg"));
+    row.insert(QStringLiteral("encoded"), QStringLiteral("e"));
+    row.insert(QStringLiteral("weburl"), QString(""));
+    row.insert(QStringLiteral("type"), QStringLiteral("pic"));
+    row.insert(QStringLiteral("lenspostlink"), QStringLiteral("http://h/src"));
+    return row;
+}
+
+} // namespace
+
+class TestDatabase : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void oneSharedStore();
+    void readMarks();
+    void latestReadRowWins();
+    void albumCacheKeepsOrderAndTexts();
+    void favourites();
+    void favouriteStoredTwiceIsRemovedByOneDelete();
+    void emptyTablesGiveEmptyLists();
+    void awkwardTextsRoundTrip_data();
+    void awkwardTextsRoundTrip();
+    void otherTableNamesDoNothing_data();
+    void otherTableNamesDoNothing();
+
+private:
+    // A single-number query run on the file behind the store's back.
+    qint64 count(const char* sql)
+    {
+        SQLite::Database db(m_caches->filePath(QStringLiteral("tavo12.rdb")).toStdString());
+        return db.execAndGet(sql).getInt64();
+    }
+
+    std::unique_ptr<TempCaches> m_caches;
+};
+
+void TestDatabase::init()
+{
+    m_caches = std::make_unique<TempCaches>();
+    QVERIFY(DatabaseCopier::copyIfMissing(QStringLiteral("tavo12"), QStringLiteral("rdb"),
+                                          QStringLiteral("tavo12.rdb")));
+}
+
+void TestDatabase::cleanup()
+{
+    m_caches.reset();
+}
+
+void TestDatabase::oneSharedStore()
+{
+    Database* store = Database::sharedDatabase();
+    QVERIFY(store);
+    QCOMPARE(Database::sharedDatabase(), store);
+}
+
+void TestDatabase::readMarks()
+{
+    Database* db = Database::sharedDatabase();
+    QVERIFY(!db->selectReadWithTablePicid(kRead, QStringLiteral("100")).has_value());
+
+    db->insertintoReadWithTableWithPicid(kRead, QStringLiteral("100"));
+    db->insertintoReadWithTableWithPicid(kRead, QStringLiteral("100"));
+    db->insertintoReadWithTableWithPicid(kRead, QStringLiteral("200"));
+    QVERIFY(db->selectReadWithTablePicid(kRead, QStringLiteral("100")) != QStringLiteral("YES"));
+
+    db->updateReadWhitTableWithPicid(kRead, QStringLiteral("100"));
+    QCOMPARE(db->selectReadWithTablePicid(kRead, QStringLiteral("100")), OptionalText(QStringLiteral("YES")));
+    QCOMPARE(count(R"(SELECT count(*) FROM "read" WHERE picid = '100' AND "read" = 'YES')"), 2);
+    // Other albums keep their mark.
+    QVERIFY(db->selectReadWithTablePicid(kRead, QStringLiteral("200")) != QStringLiteral("YES"));
+    // Ids match as whole texts: "10" is not "100".
+    QVERIFY(!db->selectReadWithTablePicid(kRead, QStringLiteral("10")).has_value());
+}
+
+void TestDatabase::latestReadRowWins()
+{
+    Database* db = Database::sharedDatabase();
+    db->insertintoReadWithTableWithPicid(kRead, QStringLiteral("7"));
+    db->updateReadWhitTableWithPicid(kRead, QStringLiteral("7"));
+    db->insertintoReadWithTableWithPicid(kRead, QStringLiteral("7")); // a later row without the mark
+    QVERIFY(db->selectReadWithTablePicid(kRead, QStringLiteral("7")) != QStringLiteral("YES"));
+
+    // A NULL in the latest row reads as no value.
+    {
+        SQLite::Database raw(m_caches->filePath(QStringLiteral("tavo12.rdb")).toStdString(),
+                             SQLite::OPEN_READWRITE);
+        raw.exec(R"(INSERT INTO "read" (picid, "read") VALUES ('8', 'YES'), ('8', NULL))");
+    }
+    QVERIFY(!db->selectReadWithTablePicid(kRead, QStringLiteral("8")).has_value());
+}
+
+void TestDatabase::albumCacheKeepsOrderAndTexts()
+{
+    Database* db = Database::sharedDatabase();
+    db->insertintoPicListWithValues(kPicList, QJsonObject{{"id", "old"}});
+    db->deleteData(kPicList);
+    QVERIFY(db->selectPicListDataWithTable(kPicList).isEmpty());
+
+    const QList<QJsonObject> albums{
+        QJsonObject{{"id", "30"}, {"title", "第三"}, {"url", "http://h/3.jpg"}, {"adshow", "YES"}},
+        QJsonObject{{"id", 10}, {"title", ""}, {"url", "http://h/1.jpg"}},
+        QJsonObject{{"id", "20"}, {"title", QJsonValue::Null}, {"url", "http://h/2.jpg"}, {"adshow", "NO"}},
+    };
+    for (const QJsonObject& album : albums)
+        db->insertintoPicListWithValues(kPicList, album);
+
+    const QList<TujiItem> items = db->selectPicListDataWithTable(kPicList);
+    QCOMPARE(items.size(), 3);
+    QCOMPARE(items[0].ids(), OptionalText(QStringLiteral("30")));
+    QCOMPARE(items[0].picTitle(), OptionalText(QStringLiteral("第三")));
+    QCOMPARE(items[0].picUrl(), OptionalText(QStringLiteral("http://h/3.jpg")));
+    QCOMPARE(items[0].adshow(), OptionalText(QStringLiteral("YES")));
+    QCOMPARE(items[1].ids(), OptionalText(QStringLiteral("10")));
+    QCOMPARE(items[1].picTitle(), OptionalText(QString("")));
+    QVERIFY(!items[1].adshow().has_value());
+    QCOMPARE(items[2].ids(), OptionalText(QStringLiteral("20")));
+    QVERIFY(!items[2].picTitle().has_value());
+
+    // The same list again after another refresh: still in insertion order, nothing doubled.
+    db->deleteData(kPicList);
+    for (auto it = albums.crbegin(); it != albums.crend(); ++it)
+        db->insertintoPicListWithValues(kPicList, *it);
+    const QList<TujiItem> again = db->selectPicListDataWithTable(kPicList);
+    QCOMPARE(again.size(), 3);
+    QCOMPARE(again[0].ids(), OptionalText(QStringLiteral("20")));
+    QCOMPARE(again[2].ids(), OptionalText(QStringLiteral("30")));
+}
+
+void TestDatabase::favourites()
+{
+    Database* db = Database::sharedDatabase();
+    QVERIFY(!db->selectShoucangWithPicid(QStringLiteral("p1")));
+    db->insertintoShoucangWithValues(favourite(QStringLiteral("p1")));
+    db->insertintoShoucangWithValues(favourite(QStringLiteral("p2"), QStringLiteral("第二")));
+    QVERIFY(db->selectShoucangWithPicid(QStringLiteral("p1")));
+
+    const QList<ShoucangItem> items = db->selectShouCangData();
+    QCOMPARE(items.size(), 2);
+    const ShoucangItem& first = items[0];
+    QCOMPARE(first.ids(), OptionalText(QStringLiteral("p1")));
+    QCOMPARE(first.albumid(), OptionalText(QStringLiteral("a1")));
+    QCOMPARE(first.title(), OptionalText(QStringLiteral("标题")));
+    QCOMPARE(first.content(), OptionalText(QStringLiteral("<p>说明</p>")));
+    QCOMPARE(first.url(), OptionalText(QStringLiteral("http://h/p.html")));
+    QCOMPARE(first.size(), OptionalText(QStringLiteral("1024x768")));
+    QVERIFY(!first.addtime().has_value()); // no key, so NULL
+    QCOMPARE(first.author(), OptionalText(QStringLiteral("摄影：某人")));
+    QCOMPARE(first.thumb(), OptionalText(QStringLiteral("http://h/p.jpg")));
+    QCOMPARE(first.encoded(), OptionalText(QStringLiteral("e")));
+    QCOMPARE(first.weburl(), OptionalText(QString("")));
+    QCOMPARE(first.type(), OptionalText(QStringLiteral("pic")));
+    QCOMPARE(first.lenspostlink(), OptionalText(QStringLiteral("http://h/src")));
+    QCOMPARE(items[1].title(), OptionalText(QStringLiteral("第二")));
+
+    db->deleteDataWhereId(QStringLiteral("p1"));
+    QVERIFY(!db->selectShoucangWithPicid(QStringLiteral("p1")));
+    QCOMPARE(db->selectShouCangData().size(), 1);
+    QVERIFY(db->selectShoucangWithPicid(QStringLiteral("p2")));
+}
+
+void TestDatabase::favouriteStoredTwiceIsRemovedByOneDelete()
+{
+    Database* db = Database::sharedDatabase();
+    db->insertintoShoucangWithValues(favourite(QStringLiteral("p1")));
+    db->insertintoShoucangWithValues(favourite(QStringLiteral("p1")));
+    QCOMPARE(db->selectShouCangData().size(), 2);
+    QVERIFY(db->selectShoucangWithPicid(QStringLiteral("p1")));
+    db->deleteDataWhereId(QStringLiteral("p1"));
+    QVERIFY(!db->selectShoucangWithPicid(QStringLiteral("p1")));
+    QVERIFY(db->selectShouCangData().isEmpty());
+}
+
+void TestDatabase::emptyTablesGiveEmptyLists()
+{
+    Database* db = Database::sharedDatabase();
+    QVERIFY(db->selectPicListDataWithTable(kPicList).isEmpty());
+    QVERIFY(db->selectShouCangData().isEmpty());
+    QVERIFY(!db->selectShoucangWithPicid(QString("")));
+    // Deleting from an empty table is harmless.
+    db->deleteData(kPicList);
+    db->deleteDataWhereId(QStringLiteral("none"));
+}
+
+void TestDatabase::awkwardTextsRoundTrip_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("apostrophe") << QStringLiteral("O'Brien's photo");
+    QTest::newRow("quotation marks") << QStringLiteral("say \"cheese\"");
+    QTest::newRow("statement") << QStringLiteral("'; DROP TABLE shoucang; --");
+    QTest::newRow("other statement") << QStringLiteral("\"); DELETE FROM piclist; --");
+    QTest::newRow("placeholders") << QStringLiteral("? %s %@ :id $1");
+    QTest::newRow("chinese and emoji") << QStringLiteral("太美了 😀");
+    QTest::newRow("empty") << QString("");
+    QTest::newRow("inner NUL") << QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b"));
+}
+
+void TestDatabase::awkwardTextsRoundTrip()
+{
+    QFETCH(QString, text);
+    Database* db = Database::sharedDatabase();
+    db->insertintoPicListWithValues(kPicList, QJsonObject{{"id", "keep"}});
+
+    db->insertintoShoucangWithValues(favourite(text, text));
+    QVERIFY(db->selectShoucangWithPicid(text));
+    const QList<ShoucangItem> favourites = db->selectShouCangData();
+    QCOMPARE(favourites.size(), 1);
+    QCOMPARE(favourites[0].ids(), OptionalText(text));
+    QCOMPARE(favourites[0].title(), OptionalText(text));
+
+    db->insertintoPicListWithValues(kPicList, QJsonObject{{"id", text}, {"title", text}});
+    const QList<TujiItem> albums = db->selectPicListDataWithTable(kPicList);
+    QCOMPARE(albums.size(), 2);
+    QCOMPARE(albums[1].ids(), OptionalText(text));
+    QCOMPARE(albums[1].picTitle(), OptionalText(text));
+
+    db->insertintoReadWithTableWithPicid(kRead, text);
+    db->updateReadWhitTableWithPicid(kRead, text);
+    QCOMPARE(db->selectReadWithTablePicid(kRead, text), OptionalText(QStringLiteral("YES")));
+
+    db->deleteDataWhereId(text);
+    QVERIFY(!db->selectShoucangWithPicid(text));
+    // Every table is still there and the other rows too.
+    QCOMPARE(db->selectPicListDataWithTable(kPicList).size(), 2);
+    QCOMPARE(count("SELECT count(*) FROM sqlite_master WHERE type = 'table'"), 3);
+}
+
+void TestDatabase::otherTableNamesDoNothing_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::newRow("the favourites table") << QStringLiteral("shoucang");
+    QTest::newRow("other case") << QStringLiteral("READ");
+    QTest::newRow("statement") << QStringLiteral("read; DROP TABLE piclist");
+    QTest::newRow("quoted") << QStringLiteral("\"piclist\"");
+    QTest::newRow("empty") << QString();
+}
+
+void TestDatabase::otherTableNamesDoNothing()
+{
+    QFETCH(QString, table);
+    Database* db = Database::sharedDatabase();
+    db->insertintoPicListWithValues(kPicList, QJsonObject{{"id", "1"}});
+    db->insertintoReadWithTableWithPicid(kRead, QStringLiteral("1"));
+    db->insertintoShoucangWithValues(favourite(QStringLiteral("1")));
+
+    db->insertintoReadWithTableWithPicid(table, QStringLiteral("1"));
+    db->updateReadWhitTableWithPicid(table, QStringLiteral("1"));
+    QVERIFY(!db->selectReadWithTablePicid(table, QStringLiteral("1")).has_value());
+    db->insertintoPicListWithValues(table, QJsonObject{{"id", "2"}});
+    QVERIFY(db->selectPicListDataWithTable(table).isEmpty());
+    db->deleteData(table);
+
+    QCOMPARE(count("SELECT count(*) FROM sqlite_master WHERE type = 'table'"), 3);
+    QCOMPARE(count(R"(SELECT count(*) FROM "read")"), 1);
+    QCOMPARE(count(R"(SELECT count(*) FROM "read" WHERE "read" = 'YES')"), 0);
+    QCOMPARE(count("SELECT count(*) FROM piclist"), 1);
+    QCOMPARE(count("SELECT count(*) FROM shoucang"), 1);
+}
+
+QTEST_MAIN(TestDatabase)
+#include "tst_database.moc"

@@ -1,0 +1,144 @@
+// The ad store: daily counters per advertisement, where one id may have more than one row.
+#include "TempCaches.h"
+
+#include "data/DatabaseCopier.h"
+#include "data/Databasead.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <QtTest>
+
+#include <memory>
+
+using OptionalText = std::optional<QString>;
+
+class TestDatabasead : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void unknownAdvertisement();
+    void counterOfOneRow();
+    void twoRowsWithOneAdid();
+    void countIsStoredAsInteger();
+    void awkwardIds_data();
+    void awkwardIds();
+
+private:
+    std::unique_ptr<SQLite::Database> raw()
+    {
+        return std::make_unique<SQLite::Database>(m_caches->filePath(QStringLiteral("ad.rdb")).toStdString(),
+                                                  SQLite::OPEN_READWRITE);
+    }
+
+    std::unique_ptr<TempCaches> m_caches;
+};
+
+void TestDatabasead::init()
+{
+    m_caches = std::make_unique<TempCaches>();
+    QVERIFY(
+        DatabaseCopier::copyIfMissing(QStringLiteral("ad"), QStringLiteral("rdb"), QStringLiteral("ad.rdb")));
+}
+
+void TestDatabasead::cleanup()
+{
+    m_caches.reset();
+}
+
+void TestDatabasead::unknownAdvertisement()
+{
+    Databasead* ads = Databasead::sharedDatabase();
+    QCOMPARE(Databasead::sharedDatabase(), ads);
+    QCOMPARE(ads->selectCountWithAdid(QStringLiteral("1")), 0);
+    QCOMPARE(ads->selectAdCountWithAdid(QStringLiteral("1")), 0);
+    QVERIFY(!ads->selectDateWithAdid(QStringLiteral("1")).has_value());
+    // Updates of an id without rows change nothing and add nothing.
+    ads->updateAdCountWhereAdid(3, QStringLiteral("1"));
+    ads->updateAdDateWhereAdid(QStringLiteral("2026-12-14"), QStringLiteral("1"));
+    QCOMPARE(ads->selectCountWithAdid(QStringLiteral("1")), 0);
+}
+
+void TestDatabasead::counterOfOneRow()
+{
+    Databasead* ads = Databasead::sharedDatabase();
+    ads->insertintoAdDataAndDate(QStringLiteral("5"), QStringLiteral("2026-12-14"));
+    QCOMPARE(ads->selectCountWithAdid(QStringLiteral("5")), 1);
+    QCOMPARE(ads->selectAdCountWithAdid(QStringLiteral("5")), 0); // inserted without a count
+    QCOMPARE(ads->selectDateWithAdid(QStringLiteral("5")), OptionalText(QStringLiteral("2026-12-14")));
+
+    ads->updateAdCountWhereAdid(1, QStringLiteral("5"));
+    ads->updateAdCountWhereAdid(2, QStringLiteral("5"));
+    QCOMPARE(ads->selectAdCountWithAdid(QStringLiteral("5")), 2);
+    ads->updateAdDateWhereAdid(QStringLiteral("2026-12-15"), QStringLiteral("5"));
+    QCOMPARE(ads->selectDateWithAdid(QStringLiteral("5")), OptionalText(QStringLiteral("2026-12-15")));
+    QCOMPARE(ads->selectAdCountWithAdid(QStringLiteral("5")), 2);
+
+    // A NULL counter reads 0.
+    raw()->exec("UPDATE ade SET adcount = NULL");
+    QCOMPARE(ads->selectAdCountWithAdid(QStringLiteral("5")), 0);
+}
+
+void TestDatabasead::twoRowsWithOneAdid()
+{
+    Databasead* ads = Databasead::sharedDatabase();
+    ads->insertintoAdDataAndDate(QStringLiteral("9"), QStringLiteral("2026-12-13"));
+    ads->insertintoAdDataAndDate(QStringLiteral("9"), QStringLiteral("2026-12-14"));
+    ads->insertintoAdDataAndDate(QStringLiteral("10"), QStringLiteral("2026-12-01"));
+    raw()->exec("UPDATE ade SET adcount = 4 WHERE rowid = 1");
+
+    QCOMPARE(ads->selectCountWithAdid(QStringLiteral("9")), 2);
+    // The later row answers.
+    QCOMPARE(ads->selectDateWithAdid(QStringLiteral("9")), OptionalText(QStringLiteral("2026-12-14")));
+    QCOMPARE(ads->selectAdCountWithAdid(QStringLiteral("9")), 0);
+
+    // Both updates reach both rows, and only them.
+    ads->updateAdCountWhereAdid(7, QStringLiteral("9"));
+    ads->updateAdDateWhereAdid(QStringLiteral("2026-12-20"), QStringLiteral("9"));
+    const auto db = raw();
+    QCOMPARE(
+        db->execAndGet("SELECT count(*) FROM ade WHERE adid = '9' AND adcount = 7 AND addate = '2026-12-20'")
+            .getInt(),
+        2);
+    QCOMPARE(ads->selectDateWithAdid(QStringLiteral("10")), OptionalText(QStringLiteral("2026-12-01")));
+    QCOMPARE(ads->selectAdCountWithAdid(QStringLiteral("10")), 0);
+}
+
+void TestDatabasead::countIsStoredAsInteger()
+{
+    Databasead* ads = Databasead::sharedDatabase();
+    ads->insertintoAdDataAndDate(QStringLiteral("1"), QStringLiteral("2026-12-14"));
+    ads->updateAdCountWhereAdid(12, QStringLiteral("1"));
+    QCOMPARE(QString::fromStdString(raw()->execAndGet("SELECT typeof(adcount) FROM ade").getString()),
+             QStringLiteral("integer"));
+    QCOMPARE(QString::fromStdString(raw()->execAndGet("SELECT typeof(addate) FROM ade").getString()),
+             QStringLiteral("text"));
+}
+
+void TestDatabasead::awkwardIds_data()
+{
+    QTest::addColumn<QString>("adid");
+    QTest::newRow("apostrophe") << QStringLiteral("it's");
+    QTest::newRow("statement") << QStringLiteral("1'; DROP TABLE ade; --");
+    QTest::newRow("wildcard") << QStringLiteral("%");
+}
+
+void TestDatabasead::awkwardIds()
+{
+    QFETCH(QString, adid);
+    Databasead* ads = Databasead::sharedDatabase();
+    ads->insertintoAdDataAndDate(QStringLiteral("other"), QStringLiteral("2026-12-01"));
+    ads->insertintoAdDataAndDate(adid, QStringLiteral("2026-12-14"));
+    ads->updateAdCountWhereAdid(3, adid);
+    QCOMPARE(ads->selectCountWithAdid(adid), 1);
+    QCOMPARE(ads->selectAdCountWithAdid(adid), 3);
+    QCOMPARE(ads->selectDateWithAdid(adid), OptionalText(QStringLiteral("2026-12-14")));
+    QCOMPARE(ads->selectAdCountWithAdid(QStringLiteral("other")), 0);
+    QCOMPARE(ads->selectCountWithAdid(QStringLiteral("other")), 1);
+}
+
+QTEST_MAIN(TestDatabasead)
+#include "tst_databasead.moc"

@@ -1,0 +1,716 @@
+#include "platform/ImageLoader.h"
+#include "platform/ImageView.h"
+
+#include "TempCaches.h"
+#include "TestClock.h"
+#include "TestContentServer.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// A picture with a left and a right half of different colours, so orientation and scaling show.
+QImage makePicture(int width, int height, const QColor& left, const QColor& right)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(left);
+    QPainter painter(&image);
+    painter.fillRect(QRect(width / 2, 0, width - width / 2, height), right);
+    return image;
+}
+
+QByteArray encode(const QImage& image, const char* format, bool progressive = false)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(90);
+    writer.setProgressiveScanWrite(progressive);
+    if (!writer.write(image))
+        qFatal("cannot encode test image: %s", qPrintable(writer.errorString()));
+    return bytes;
+}
+
+QImage decode(const QByteArray& bytes)
+{
+    return QImage::fromData(bytes);
+}
+
+bool near(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24 &&
+           std::abs(a.blue() - b.blue()) < 24;
+}
+
+// Every completion of one load, and whether it came from inside setImageWithURL().
+struct Recorder
+{
+    struct Call
+    {
+        QImage image;
+        QString error;
+        bool fromCache;
+        bool insideCall;
+    };
+
+    ImageLoader::Completion completion()
+    {
+        return [this](const QImage& image, const QString& error, bool fromCache) {
+            calls.append({image, error, fromCache, *inside});
+        };
+    }
+
+    QList<Call> calls;
+    std::shared_ptr<bool> inside = std::make_shared<bool>(false);
+};
+
+void load(ImageLoader& loader, ImageView* view, const QUrl& url, Recorder& recorder,
+          const QPixmap& placeholder = {}, ImageLoader::Options options = {})
+{
+    *recorder.inside = true;
+    loader.setImageWithURL(view, url, placeholder, options, recorder.completion());
+    *recorder.inside = false;
+}
+
+QPixmap placeholderPixmap()
+{
+    QPixmap pixmap(8, 8);
+    pixmap.fill(Qt::magenta);
+    return pixmap;
+}
+
+bool isPlaceholder(const ImageView& view)
+{
+    return view.image().size() == QSize(8, 8) &&
+           view.image().toImage().pixelColor(0, 0) == QColor(Qt::magenta);
+}
+
+QString sha1Hex(const QByteArray& text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex());
+}
+
+QStringList filesUnder(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QDir(folder).relativeFilePath(it.next()));
+    files.sort();
+    return files;
+}
+
+} // namespace
+
+class TestImageLoader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void loadsIntoTheViewAndTheDiskCache_data();
+    void loadsIntoTheViewAndTheDiskCache();
+    void secondLoadComesFromMemoryThenDisk();
+    void memoryCacheIsCostedInDecodedBytes();
+    void oneDownloadServesEveryViewAskingAtOnce();
+    void cancelledLoadNeverCompletes_data();
+    void cancelledLoadNeverCompletes();
+    void newLoadOnTheViewCancelsTheOldOne_data();
+    void newLoadOnTheViewCancelsTheOldOne();
+    void failedLoadCompletesOnceWithAnError_data();
+    void failedLoadCompletesOnceWithAnError();
+    void silentServerTimesOutOnTheClock();
+    void downloadsBeyondTheLimitWaitTheirTurn();
+    void diskCacheFileIsAHashInsideItsFolder_data();
+    void diskCacheFileIsAHashInsideItsFolder();
+    void diskCacheSizeAndClearing();
+    void damagedDiskEntryIsFetchedAgain();
+    void viewDestroyedMidLoadIsLeftAlone_data();
+    void viewDestroyedMidLoadIsLeftAlone();
+    void progressiveJpegShowsCompleteScansWhileDownloading();
+
+private:
+    QUrl serve(const QString& path, const QByteArray& body, const QByteArray& type = "image/png");
+    // Loads `url` into a throw-away view and waits for its one completion: once it is in, everything
+    // posted before it has been delivered too.
+    void loadSentinel(const QUrl& url);
+
+    std::unique_ptr<TempCaches> m_caches;
+    std::unique_ptr<TestClock> m_clock;
+    std::unique_ptr<TestContentServer> m_server;
+    std::unique_ptr<ImageLoader> m_loader;
+    QByteArray m_png;
+    QImage m_picture;
+};
+
+void TestImageLoader::init()
+{
+    m_caches = std::make_unique<TempCaches>();
+    m_clock = std::make_unique<TestClock>();
+    m_server = std::make_unique<TestContentServer>();
+    m_loader = std::make_unique<ImageLoader>();
+    m_picture = makePicture(40, 30, Qt::red, Qt::blue);
+    m_png = encode(m_picture, "png");
+}
+
+void TestImageLoader::cleanup()
+{
+    m_loader.reset();
+    m_server.reset();
+    m_clock.reset();
+    m_caches.reset();
+}
+
+QUrl TestImageLoader::serve(const QString& path, const QByteArray& body, const QByteArray& type)
+{
+    m_server->setBody(path, body, 200, type);
+    return m_server->url(path);
+}
+
+void TestImageLoader::loadSentinel(const QUrl& url)
+{
+    ImageView view;
+    Recorder recorder;
+    load(*m_loader, &view, url, recorder);
+    QTRY_COMPARE(recorder.calls.size(), 1);
+    QCoreApplication::processEvents();
+}
+
+void TestImageLoader::loadsIntoTheViewAndTheDiskCache_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<bool>("progressive");
+    QTest::newRow("png") << QByteArray("png") << false;
+    QTest::newRow("baseline jpeg") << QByteArray("jpeg") << false;
+    QTest::newRow("progressive jpeg") << QByteArray("jpeg") << true;
+}
+
+void TestImageLoader::loadsIntoTheViewAndTheDiskCache()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(bool, progressive);
+    const QByteArray bytes = encode(m_picture, format.constData(), progressive);
+    const QUrl url = serve(QStringLiteral("/pic/a"), bytes);
+
+    ImageView view;
+    Recorder recorder;
+    ImageLoader::Options options;
+    options.progressiveDownload = progressive;
+    load(*m_loader, &view, url, recorder, placeholderPixmap(), options);
+    QVERIFY(isPlaceholder(view)); // shown at once
+    QVERIFY(recorder.calls.isEmpty());
+
+    QTRY_COMPARE(recorder.calls.size(), 1);
+    const Recorder::Call call = recorder.calls.first();
+    QVERIFY(!call.insideCall);
+    QVERIFY2(call.error.isEmpty(), qPrintable(call.error));
+    QVERIFY(!call.fromCache);
+    QCOMPARE(call.image.size(), QSize(40, 30));
+    QVERIFY(near(call.image.pixelColor(5, 15), Qt::red));
+    QVERIFY(near(call.image.pixelColor(35, 15), Qt::blue));
+    QCOMPARE(view.image().size(), QSize(40, 30));
+    QVERIFY(near(view.image().toImage().pixelColor(35, 15), Qt::blue));
+
+    // The bytes as served, under the hashed name.
+    QFile file(ImageLoader::diskCacheFilePath(url));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
+    QCOMPARE(m_server->requestCount(QStringLiteral("/pic/a")), 1);
+}
+
+void TestImageLoader::secondLoadComesFromMemoryThenDisk()
+{
+    const QUrl url = serve(QStringLiteral("/pic/a"), m_png);
+    ImageView first;
+    Recorder firstRecorder;
+    load(*m_loader, &first, url, firstRecorder);
+    QTRY_COMPARE(firstRecorder.calls.size(), 1);
+
+    // Memory: the answer is known at once, and still arrives queued.
+    ImageView second;
+    Recorder fromMemory;
+    load(*m_loader, &second, url, fromMemory, placeholderPixmap());
+    QVERIFY(fromMemory.calls.isEmpty());
+    QVERIFY(isPlaceholder(second));
+    QTRY_COMPARE(fromMemory.calls.size(), 1);
+    QVERIFY(!fromMemory.calls.first().insideCall);
+    QVERIFY(fromMemory.calls.first().fromCache);
+    QCOMPARE(second.image().size(), QSize(40, 30));
+
+    // Disk: after the memory is cleared, and for a loader that has never seen the address.
+    m_loader->clearMemory();
+    QCOMPARE(m_loader->memoryCacheCost(), 0);
+    ImageView third;
+    Recorder fromDisk;
+    load(*m_loader, &third, url, fromDisk);
+    QTRY_COMPARE(fromDisk.calls.size(), 1);
+    QVERIFY(fromDisk.calls.first().fromCache);
+    QVERIFY(fromDisk.calls.first().error.isEmpty());
+    QCOMPARE(third.image().size(), QSize(40, 30));
+
+    ImageLoader other;
+    ImageView fourth;
+    Recorder otherRecorder;
+    load(other, &fourth, url, otherRecorder);
+    QTRY_COMPARE(otherRecorder.calls.size(), 1);
+    QVERIFY(otherRecorder.calls.first().fromCache);
+    QVERIFY(near(fourth.image().toImage().pixelColor(5, 15), Qt::red));
+
+    QCOMPARE(m_server->requestCount(QStringLiteral("/pic/a")), 1);
+}
+
+void TestImageLoader::memoryCacheIsCostedInDecodedBytes()
+{
+    const QUrl small = serve(QStringLiteral("/small"), m_png);
+    const QUrl large =
+        serve(QStringLiteral("/large"), encode(makePicture(100, 50, Qt::green, Qt::red), "png"));
+    loadSentinel(small);
+    QCOMPARE(m_loader->memoryCacheCost(), 40 * 30 * 4);
+    loadSentinel(large);
+    QCOMPARE(m_loader->memoryCacheCost(), 40 * 30 * 4 + 100 * 50 * 4);
+
+    // Room for the large image alone: the least recently used one goes.
+    m_loader->clearMemory();
+    m_loader->setMemoryCacheLimit(100 * 50 * 4);
+    QCOMPARE(m_loader->memoryCacheLimit(), 100 * 50 * 4);
+    loadSentinel(small);
+    loadSentinel(large);
+    QCOMPARE(m_loader->memoryCacheCost(), 100 * 50 * 4);
+}
+
+void TestImageLoader::oneDownloadServesEveryViewAskingAtOnce()
+{
+    TestContentServer::Response response;
+    response.body = m_png;
+    response.contentType = "image/png";
+    response.stall = true;
+    m_server->setResponse(QStringLiteral("/pic/shared"), response);
+    const QUrl url = m_server->url(QStringLiteral("/pic/shared"));
+
+    ImageView views[3];
+    Recorder recorders[3];
+    for (int i = 0; i < 3; ++i)
+        load(*m_loader, &views[i], url, recorders[i]);
+    QTRY_COMPARE(m_server->stalledCount(), 1);
+    ImageView late;
+    Recorder lateRecorder;
+    load(*m_loader, &late, url, lateRecorder); // joins the running download
+    m_server->releaseStalled();
+
+    QTRY_COMPARE(lateRecorder.calls.size(), 1);
+    loadSentinel(serve(QStringLiteral("/sentinel"), m_png));
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(recorders[i].calls.size(), 1);
+        QVERIFY(recorders[i].calls.first().error.isEmpty());
+        QVERIFY(!recorders[i].calls.first().fromCache);
+        QCOMPARE(views[i].image().size(), QSize(40, 30));
+    }
+    QCOMPARE(late.image().size(), QSize(40, 30));
+    QCOMPARE(m_server->requestCount(QStringLiteral("/pic/shared")), 1);
+}
+
+void TestImageLoader::cancelledLoadNeverCompletes_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::newRow("only load, downloading") << QStringLiteral("alone");
+    QTest::newRow("one of two loads of the address") << QStringLiteral("shared");
+    QTest::newRow("memory hit not yet delivered") << QStringLiteral("memory");
+}
+
+void TestImageLoader::cancelledLoadNeverCompletes()
+{
+    QFETCH(QString, situation);
+    TestContentServer::Response response;
+    response.body = m_png;
+    response.contentType = "image/png";
+    response.stall = situation != QLatin1String("memory");
+    m_server->setResponse(QStringLiteral("/pic/c"), response);
+    const QUrl url = m_server->url(QStringLiteral("/pic/c"));
+    if (situation == QLatin1String("memory"))
+        loadSentinel(url);
+
+    ImageView cancelled;
+    Recorder cancelledRecorder;
+    ImageView other;
+    Recorder otherRecorder;
+    load(*m_loader, &cancelled, url, cancelledRecorder, placeholderPixmap());
+    if (situation == QLatin1String("shared"))
+        load(*m_loader, &other, url, otherRecorder);
+    if (response.stall)
+        QTRY_COMPARE(m_server->stalledCount(), 1);
+    m_loader->cancelCurrentImageLoad(&cancelled);
+    m_loader->cancelCurrentImageLoad(&cancelled); // a second cancel is harmless
+    m_server->releaseStalled();
+
+    if (situation == QLatin1String("shared")) {
+        QTRY_COMPARE(otherRecorder.calls.size(), 1);
+        QCOMPARE(other.image().size(), QSize(40, 30));
+    }
+    loadSentinel(serve(QStringLiteral("/sentinel"), m_png));
+    QCOMPARE(cancelledRecorder.calls.size(), 0);
+    QVERIFY(isPlaceholder(cancelled));
+    if (situation == QLatin1String("alone")) {
+        // The abandoned download was dropped: nothing was stored, the next load asks again.
+        QVERIFY(!QFile::exists(ImageLoader::diskCacheFilePath(url)));
+        m_server->setBody(QStringLiteral("/pic/c"), m_png, 200, "image/png");
+        Recorder again;
+        load(*m_loader, &cancelled, url, again);
+        QTRY_COMPARE(again.calls.size(), 1);
+        QCOMPARE(m_server->requestCount(QStringLiteral("/pic/c")), 2);
+    }
+}
+
+void TestImageLoader::newLoadOnTheViewCancelsTheOldOne_data()
+{
+    QTest::addColumn<bool>("sameAddress");
+    QTest::newRow("other address") << false;
+    QTest::newRow("same address again") << true;
+}
+
+void TestImageLoader::newLoadOnTheViewCancelsTheOldOne()
+{
+    QFETCH(bool, sameAddress);
+    TestContentServer::Response slow;
+    slow.body = m_png;
+    slow.contentType = "image/png";
+    slow.stall = true;
+    m_server->setResponse(QStringLiteral("/pic/slow"), slow);
+    const QUrl slowUrl = m_server->url(QStringLiteral("/pic/slow"));
+    const QUrl fastUrl =
+        serve(QStringLiteral("/pic/fast"), encode(makePicture(20, 20, Qt::green, Qt::green), "png"));
+
+    ImageView view;
+    Recorder first;
+    Recorder second;
+    load(*m_loader, &view, slowUrl, first);
+    QTRY_COMPARE(m_server->stalledCount(), 1);
+    load(*m_loader, &view, sameAddress ? slowUrl : fastUrl, second);
+    m_server->releaseStalled();
+
+    QTRY_COMPARE(second.calls.size(), 1);
+    loadSentinel(serve(QStringLiteral("/sentinel"), m_png));
+    QCOMPARE(first.calls.size(), 0);
+    QVERIFY(second.calls.first().error.isEmpty());
+    QCOMPARE(view.image().size(), sameAddress ? QSize(40, 30) : QSize(20, 20));
+    // Asking again for the same address keeps the download that is running.
+    QCOMPARE(m_server->requestCount(QStringLiteral("/pic/slow")), 1);
+}
+
+void TestImageLoader::failedLoadCompletesOnceWithAnError_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("drop");
+    QTest::addColumn<QString>("address"); // used instead of the path when not empty
+
+    const QByteArray png = encode(makePicture(10, 10, Qt::red, Qt::red), "png");
+    QTest::newRow("404 page") << "/missing" << 404 << QByteArray("<html>Not Found</html>") << false << "";
+    QTest::newRow("500 with an image body") << "/error" << 500 << png << false << "";
+    QTest::newRow("dropped connection") << "/dropped" << 200 << png << true << "";
+    QTest::newRow("garbage bytes") << "/garbage" << 200 << QByteArray("\x89PNG\r\n\x1a\nnot really", 18)
+                                   << false << "";
+    QTest::newRow("empty body") << "/empty" << 200 << QByteArray() << false << "";
+    QTest::newRow("html page") << "/page" << 200 << QByteArray("<html><body>hi</body></html>") << false << "";
+    QTest::newRow("file address") << "" << 0 << QByteArray() << false << "file:///etc/passwd";
+    QTest::newRow("ftp address") << "" << 0 << QByteArray() << false << "ftp://127.0.0.1/a.png";
+    QTest::newRow("data address") << "" << 0 << QByteArray() << false << "data:image/png;base64,AAAA";
+    QTest::newRow("no address") << "" << 0 << QByteArray() << false << "";
+}
+
+void TestImageLoader::failedLoadCompletesOnceWithAnError()
+{
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, drop);
+    QFETCH(QString, address);
+
+    QUrl url(address);
+    if (!path.isEmpty()) {
+        TestContentServer::Response response;
+        response.status = status;
+        response.body = body;
+        response.contentType = "image/png";
+        response.drop = drop;
+        m_server->setResponse(path, response);
+        url = m_server->url(path);
+    }
+
+    ImageView view;
+    Recorder recorder;
+    load(*m_loader, &view, url, recorder, placeholderPixmap());
+    QVERIFY(recorder.calls.isEmpty());
+    QTRY_COMPARE(recorder.calls.size(), 1);
+    loadSentinel(serve(QStringLiteral("/sentinel"), m_png));
+
+    QCOMPARE(recorder.calls.size(), 1);
+    const Recorder::Call call = recorder.calls.first();
+    QVERIFY(!call.insideCall);
+    QVERIFY(!call.error.isEmpty());
+    QVERIFY(call.image.isNull());
+    QVERIFY(!call.fromCache);
+    QVERIFY(isPlaceholder(view));
+    QVERIFY(!QFile::exists(ImageLoader::diskCacheFilePath(url)));
+    if (!path.isEmpty()) {
+        // Nothing was cached: the next load asks again. (The network layer itself tries a dropped
+        // connection twice.)
+        const int asked = m_server->requestCount(path);
+        QVERIFY(asked >= 1);
+        Recorder again;
+        load(*m_loader, &view, url, again);
+        QTRY_COMPARE(again.calls.size(), 1);
+        QVERIFY(m_server->requestCount(path) > asked);
+    } else {
+        QCOMPARE(m_server->requestedPaths(), QStringList{QStringLiteral("/sentinel")});
+    }
+}
+
+void TestImageLoader::silentServerTimesOutOnTheClock()
+{
+    TestContentServer::Response response;
+    response.stall = true;
+    m_server->setResponse(QStringLiteral("/pic/silent"), response);
+    const QUrl url = m_server->url(QStringLiteral("/pic/silent"));
+    QCOMPARE(m_loader->downloadTimeOut(), 15.0);
+
+    ImageView view;
+    Recorder recorder;
+    load(*m_loader, &view, url, recorder, placeholderPixmap());
+    QTRY_COMPARE(m_server->stalledCount(), 1);
+    m_clock->advance(14.9);
+    QCoreApplication::processEvents();
+    QVERIFY(recorder.calls.isEmpty());
+    m_clock->advance(0.2);
+    QTRY_COMPARE(recorder.calls.size(), 1);
+    QVERIFY(!recorder.calls.first().error.isEmpty());
+    QVERIFY(isPlaceholder(view));
+    m_server->releaseStalled();
+    loadSentinel(serve(QStringLiteral("/sentinel"), m_png));
+    QCOMPARE(recorder.calls.size(), 1);
+}
+
+void TestImageLoader::downloadsBeyondTheLimitWaitTheirTurn()
+{
+    constexpr int count = ImageLoader::kMaxConcurrentDownloads + 2;
+    TestContentServer::Response response;
+    response.body = m_png;
+    response.contentType = "image/png";
+    response.stall = true;
+    std::vector<std::unique_ptr<ImageView>> views;
+    std::vector<Recorder> recorders(count);
+    for (int i = 0; i < count; ++i) {
+        m_server->setResponse(QStringLiteral("/q/%1").arg(i), response);
+        views.push_back(std::make_unique<ImageView>());
+        load(*m_loader, views.back().get(), m_server->url(QStringLiteral("/q/%1").arg(i)), recorders[i]);
+    }
+    QTRY_COMPARE(m_server->stalledCount(), ImageLoader::kMaxConcurrentDownloads);
+    QCOMPARE(m_server->requestedPaths().size(), ImageLoader::kMaxConcurrentDownloads);
+    // A queued download is not on the clock yet: time passing while it waits does not fail it.
+    m_clock->advance(10);
+    m_server->releaseStalled();
+    QTRY_COMPARE(m_server->requestedPaths().size(), count);
+    QTRY_COMPARE(m_server->stalledCount(), 2);
+    m_clock->advance(10);
+    m_server->releaseStalled();
+    for (int i = 0; i < count; ++i) {
+        QTRY_COMPARE(recorders[i].calls.size(), 1);
+        QVERIFY2(recorders[i].calls.first().error.isEmpty(), qPrintable(recorders[i].calls.first().error));
+    }
+}
+
+void TestImageLoader::diskCacheFileIsAHashInsideItsFolder_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("plain") << QStringLiteral("/pic/plain.jpg");
+    QTest::newRow("dot segments") << QStringLiteral("/pic/../../../ImageCache/../tavo12.rdb");
+    QTest::newRow("dot segments in the query") << QStringLiteral("/pic/x?f=../../../tavo12.rdb");
+    QTest::newRow("encoded slashes and dots") << QStringLiteral("/pic/%2E%2E%2F%2E%2E%2Fad.rdb");
+    QTest::newRow("odd characters") << QStringLiteral("/pic/%E5%9B%BE%20a%22b%3C%3E%7C*.png?x=1&y=~");
+}
+
+void TestImageLoader::diskCacheFileIsAHashInsideItsFolder()
+{
+    QFETCH(QString, path);
+    const QUrl url = m_server->url(path);
+    const QString cacheFolder = ImageLoader::diskCachePath();
+    QCOMPARE(cacheFolder, m_caches->path() + QStringLiteral("/ImageCache"));
+
+    const QString file = ImageLoader::diskCacheFilePath(url);
+    QCOMPARE(QFileInfo(file).absolutePath(), cacheFolder);
+    QCOMPARE(QFileInfo(file).fileName(), sha1Hex(url.toEncoded()));
+
+    // The server sees the path decoded, and dot segments resolved by the network layer.
+    m_server->setBody(url.path(QUrl::FullyDecoded), m_png, 200, "image/png");
+    m_server->setBody(url.adjusted(QUrl::NormalizePathSegments).path(QUrl::FullyDecoded), m_png, 200,
+                      "image/png");
+    ImageView view;
+    Recorder recorder;
+    load(*m_loader, &view, url, recorder);
+    QTRY_COMPARE(recorder.calls.size(), 1);
+    QVERIFY2(recorder.calls.first().error.isEmpty(), qPrintable(recorder.calls.first().error));
+    // The one new file in the whole caches folder is the hashed one.
+    QCOMPARE(filesUnder(m_caches->path()),
+             QStringList{QStringLiteral("ImageCache/") + QFileInfo(file).fileName()});
+}
+
+void TestImageLoader::diskCacheSizeAndClearing()
+{
+    QCOMPARE(ImageLoader::diskCacheSize(), 0); // no folder yet
+    QFile sibling(m_caches->filePath(QStringLiteral("tavo12.rdb")));
+    QVERIFY(sibling.open(QIODevice::WriteOnly));
+    sibling.write("database");
+    sibling.close();
+
+    const QByteArray jpeg = encode(makePicture(64, 48, Qt::yellow, Qt::black), "jpeg");
+    const QUrl first = serve(QStringLiteral("/a.png"), m_png);
+    const QUrl second = serve(QStringLiteral("/b.jpg"), jpeg, "image/jpeg");
+    loadSentinel(first);
+    loadSentinel(second);
+    QCOMPARE(ImageLoader::diskCacheSize(), qint64(m_png.size() + jpeg.size()));
+
+    ImageLoader::clearDisk();
+    QCOMPARE(ImageLoader::diskCacheSize(), 0);
+    QCOMPARE(filesUnder(ImageLoader::diskCachePath()), QStringList());
+    QVERIFY(QFileInfo(m_caches->path()).isDir());
+    QVERIFY(sibling.exists());
+    QCOMPARE(filesUnder(m_caches->path()), QStringList{QStringLiteral("tavo12.rdb")});
+    ImageLoader::clearDisk(); // nothing left to clear
+    QVERIFY(sibling.exists());
+
+    // The memory cache is not touched; once it is cleared too, the image is fetched again and the disk
+    // cache fills again in its folder.
+    ImageView view;
+    Recorder fromMemory;
+    load(*m_loader, &view, first, fromMemory);
+    QTRY_COMPARE(fromMemory.calls.size(), 1);
+    QVERIFY(fromMemory.calls.first().fromCache);
+    m_loader->clearMemory();
+    Recorder fetched;
+    load(*m_loader, &view, first, fetched);
+    QTRY_COMPARE(fetched.calls.size(), 1);
+    QVERIFY(!fetched.calls.first().fromCache);
+    QCOMPARE(m_server->requestCount(QStringLiteral("/a.png")), 2);
+    QCOMPARE(ImageLoader::diskCacheSize(), qint64(m_png.size()));
+}
+
+void TestImageLoader::damagedDiskEntryIsFetchedAgain()
+{
+    const QUrl url = serve(QStringLiteral("/pic/d"), m_png);
+    QDir().mkpath(ImageLoader::diskCachePath());
+    QFile damaged(ImageLoader::diskCacheFilePath(url));
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write("half a picture");
+    damaged.close();
+
+    ImageView view;
+    Recorder recorder;
+    load(*m_loader, &view, url, recorder);
+    QTRY_COMPARE(recorder.calls.size(), 1);
+    QVERIFY(recorder.calls.first().error.isEmpty());
+    QVERIFY(!recorder.calls.first().fromCache);
+    QCOMPARE(m_server->requestCount(QStringLiteral("/pic/d")), 1);
+    QVERIFY(damaged.open(QIODevice::ReadOnly));
+    QCOMPARE(damaged.readAll(), m_png);
+}
+
+void TestImageLoader::viewDestroyedMidLoadIsLeftAlone_data()
+{
+    QTest::addColumn<bool>("answerQueued");
+    QTest::newRow("while downloading") << false;
+    QTest::newRow("answer already queued") << true;
+}
+
+void TestImageLoader::viewDestroyedMidLoadIsLeftAlone()
+{
+    QFETCH(bool, answerQueued);
+    TestContentServer::Response response;
+    response.body = m_png;
+    response.contentType = "image/png";
+    response.stall = !answerQueued;
+    m_server->setResponse(QStringLiteral("/pic/v"), response);
+    const QUrl url = m_server->url(QStringLiteral("/pic/v"));
+    if (answerQueued)
+        loadSentinel(url); // in memory now: the next answer is queued at once
+
+    auto* parent = new QWidget;
+    auto* view = new ImageView(parent);
+    ImageView survivor;
+    Recorder recorder;
+    Recorder survivorRecorder;
+    load(*m_loader, view, url, recorder);
+    load(*m_loader, &survivor, url, survivorRecorder);
+    if (!answerQueued)
+        QTRY_COMPARE(m_server->stalledCount(), 1);
+    delete parent;
+    m_server->releaseStalled();
+
+    QTRY_COMPARE(survivorRecorder.calls.size(), 1);
+    loadSentinel(serve(QStringLiteral("/sentinel"), m_png));
+    QCOMPARE(recorder.calls.size(), 0);
+    QCOMPARE(survivor.image().size(), QSize(40, 30));
+}
+
+void TestImageLoader::progressiveJpegShowsCompleteScansWhileDownloading()
+{
+    const QImage picture = makePicture(320, 240, Qt::red, Qt::blue);
+    const QByteArray jpeg = encode(picture, "jpeg", true);
+    // Hold the answer back in the middle of the scan that follows the third start-of-scan marker.
+    QList<int> scanStarts;
+    for (int i = 0; i + 1 < jpeg.size(); ++i) {
+        if (uchar(jpeg[i]) == 0xFF && uchar(jpeg[i + 1]) == 0xDA)
+            scanStarts.append(i);
+    }
+    QVERIFY(scanStarts.size() > 4);
+    TestContentServer::Response response;
+    response.body = jpeg;
+    response.contentType = "image/jpeg";
+    response.stallAfterBytes = scanStarts.at(3) + 20;
+    m_server->setResponse(QStringLiteral("/pic/p.jpg"), response);
+    const QUrl url = m_server->url(QStringLiteral("/pic/p.jpg"));
+
+    ImageView progressive;
+    ImageView whole;
+    Recorder progressiveRecorder;
+    Recorder wholeRecorder;
+    ImageLoader::Options options;
+    options.progressiveDownload = true;
+    load(*m_loader, &progressive, url, progressiveRecorder, placeholderPixmap(), options);
+    load(*m_loader, &whole, url, wholeRecorder, placeholderPixmap());
+
+    // The three complete scans show, full size, with the colours in place, before the end.
+    QTRY_COMPARE(progressive.image().size(), QSize(320, 240));
+    const QImage partial = progressive.image().toImage();
+    QVERIFY(near(partial.pixelColor(40, 120), Qt::red));
+    QVERIFY(near(partial.pixelColor(280, 120), Qt::blue));
+    QVERIFY(progressiveRecorder.calls.isEmpty());
+    QVERIFY(isPlaceholder(whole)); // did not ask for it
+    QVERIFY(!QFile::exists(ImageLoader::diskCacheFilePath(url)));
+
+    m_server->releaseStalled();
+    QTRY_COMPARE(progressiveRecorder.calls.size(), 1);
+    QTRY_COMPARE(wholeRecorder.calls.size(), 1);
+    const QImage expected = decode(jpeg).convertToFormat(QImage::Format_RGB32);
+    QVERIFY(partial.convertToFormat(QImage::Format_RGB32) != expected); // coarser than the whole
+    QCOMPARE(progressiveRecorder.calls.first().image, expected);
+    QCOMPARE(progressive.image().toImage().convertToFormat(QImage::Format_RGB32), expected);
+    QCOMPARE(whole.image().toImage().convertToFormat(QImage::Format_RGB32), expected);
+    QCOMPARE(m_server->requestCount(QStringLiteral("/pic/p.jpg")), 1);
+}
+
+QTEST_MAIN(TestImageLoader)
+#include "tst_imageloader.moc"
