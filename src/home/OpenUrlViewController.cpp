@@ -1,0 +1,219 @@
+#include "home/OpenUrlViewController.h"
+
+#include "platform/AlertController.h"
+#include "platform/BuildSettings.h"
+#include "platform/Bundle.h"
+#include "platform/DeviceProfile.h"
+#include "platform/ImageButton.h"
+#include "platform/Images.h"
+#include "platform/Label.h"
+#include "platform/NavigationController.h"
+#include "platform/Spinner.h"
+#include "platform/SystemOpener.h"
+#include "platform/View.h"
+#include "platform/WebView.h"
+#include "ui/TitleBarBuilder.h"
+
+#include <memory>
+
+namespace {
+constexpr int kTitleTag = 10;
+
+// The only pages the browser shows: the web, and an empty page.
+bool isBrowsable(const QUrl& url)
+{
+    return SystemOpener::isAllowed(url) || url == QUrl(QStringLiteral("about:blank"));
+}
+} // namespace
+
+OpenUrlViewController::OpenUrlViewController(QObject* parent) : PortraitViewController(parent) {}
+
+void OpenUrlViewController::viewDidLoad()
+{
+    PortraitViewController::viewDidLoad();
+    inc = 0;
+    if (auto* root = qobject_cast<View*>(view()))
+        root->setBackgroundColor(Qt::white);
+    returnButton();
+    funButton();
+    createWebView();
+    setTitleView(Bundle::localizedString(QStringLiteral("加载中...")));
+    createDD();
+}
+
+void OpenUrlViewController::setTitleView(const QString& text)
+{
+    nTitle = TitleBarBuilder::setTitleView(this, text, kTitleTag);
+}
+
+void OpenUrlViewController::changeTitleView(const QString& text)
+{
+    if (nTitle)
+        nTitle->setText(text);
+}
+
+void OpenUrlViewController::returnButton()
+{
+    TitleBarBuilder::returnButton(this, QStringLiteral("back-norx"), QStringLiteral("back-downx"),
+                                  [this] { returnButtonClick(); });
+}
+
+void OpenUrlViewController::funButton()
+{
+    auto* button = new ImageButton(QRectF(0, 0, 24, 24));
+    button->setBackgroundImage(Images::imageNamed(QStringLiteral("home-more-nor")), ImageButton::Normal);
+    button->setBackgroundImage(Images::imageNamed(QStringLiteral("home-more-down")),
+                               ImageButton::Highlighted);
+    connect(button, &ImageButton::touchUpInside, this, &OpenUrlViewController::funButtonClick);
+    navigationItem().setRightBarButtonItem(button);
+    if (NavigationController* stack = navigationController();
+        stack && stack->isViewLoaded() && stack->topViewController() == this)
+        stack->updateNavigationBar();
+}
+
+void OpenUrlViewController::createWebView()
+{
+    const QRectF bounds = View::frame(view());
+    // Before 7.0 the bars sit above the screen's view; from 7.0 on the view also runs under the
+    // status bar and the navigation bar.
+    const qreal barsHeight = DeviceProfile::current().systemVersionNumber() < 7.0 ? 44 : 64;
+    webview1 = new WebView(QRectF(0, 0, bounds.width(), bounds.height() - barsHeight), view());
+    webview1->setDelegate(this);
+    webview1->show();
+    // Whatever the address, it goes through the navigation policy below: only http and https load.
+    webview1->loadRequest(QUrl(requestUrl));
+}
+
+void OpenUrlViewController::createDD()
+{
+    dd = new Spinner(Spinner::Gray, view());
+    View::setFrame(dd, QRectF(0, 0, 50, 50));
+    if (webview1)
+        View::setCenter(dd, View::center(webview1));
+    dd->raise();
+}
+
+void OpenUrlViewController::returnButtonClick()
+{
+    if (NavigationController* stack = navigationController())
+        stack->popViewControllerAnimated(true);
+}
+
+void OpenUrlViewController::funButtonClick()
+{
+    const QStringList entries = {Bundle::localizedString(QStringLiteral("刷新")),
+                                 Bundle::localizedString(QStringLiteral("后退")),
+                                 Bundle::localizedString(QStringLiteral("用Safari打开"))};
+    const QString cancel = Bundle::localizedString(QStringLiteral("取消"));
+    const QPointer<OpenUrlViewController> self(this);
+    if (DeviceProfile::current().systemVersionNumber() < 8.0) {
+        // The action sheet tells its delegate which button was pressed.
+        auto sheet = std::make_shared<QPointer<AlertController>>();
+        *sheet =
+            AlertController::showActionSheet(view(), QString(), entries, cancel, [self, sheet](int index) {
+                if (self)
+                    self->actionSheetClickedButtonAtIndex(*sheet, index);
+            });
+    } else {
+        // The alert controller runs each action's own handler; the cancel action does nothing.
+        AlertController::showActionSheet(view(), QString(), entries, cancel, [self](int index) {
+            if (self)
+                self->runMenuEntry(index);
+        });
+    }
+}
+
+void OpenUrlViewController::actionSheetClickedButtonAtIndex(AlertController* actionSheet, int buttonIndex)
+{
+    Q_UNUSED(actionSheet)
+    runMenuEntry(buttonIndex);
+}
+
+void OpenUrlViewController::runMenuEntry(int index)
+{
+    if (!webview1)
+        return;
+    switch (index) {
+    case 0:
+        webview1->reload();
+        break;
+    case 1:
+        webview1->goBack();
+        break;
+    case 2:
+        // The page shown now, after any links followed inside the browser.
+        webview1->evaluateJavaScript(QStringLiteral("window.location.href"), this,
+                                     [this](const QVariant& result) {
+                                         if (!isAttached())
+                                             return;
+                                         QUrl address(result.toString());
+                                         if (!SystemOpener::isAllowed(address))
+                                             address = webview1->url();
+                                         SystemOpener::openURL(address);
+                                     });
+        break;
+    default:
+        break;
+    }
+}
+
+bool OpenUrlViewController::webViewShouldStartLoadWithRequestNavigationType(WebView*, const QUrl& url,
+                                                                            WebView::NavigationType)
+{
+    // The engine lower-cases schemes, so "ITMS-APPSS" links arrive here as "itms-appss" too. The store
+    // is the system's to open; the web view never loads such an address.
+    if (url.scheme() == u"itms-appss") {
+        SystemOpener::openURL(QUrl(BuildSettings::storeUrl()));
+        return false;
+    }
+    return isBrowsable(url);
+}
+
+void OpenUrlViewController::webViewDidStartLoad(WebView*)
+{
+    changeTitleView(requestUrl);
+    if (dd)
+        dd->startAnimating();
+}
+
+void OpenUrlViewController::webViewDidFinishLoad(WebView*)
+{
+    if (webview1) {
+        webview1->evaluateJavaScript(QStringLiteral("document.title"), this, [this](const QVariant& result) {
+            // An empty title counts; an answer that is no text leaves the title as it is.
+            if (isAttached() && result.typeId() == QMetaType::QString)
+                changeTitleView(result.toString());
+        });
+    }
+    if (dd)
+        dd->stopAnimating();
+}
+
+void OpenUrlViewController::viewWillAppear(bool animated)
+{
+    PortraitViewController::viewWillAppear(animated);
+    // Seen before and covered since (for example by a full-screen screen the page opened): leave.
+    if (inc >= 1)
+        returnButtonClick();
+    ++inc;
+}
+
+void OpenUrlViewController::viewWillDisappear(bool animated)
+{
+    PortraitViewController::viewWillDisappear(animated);
+    if (webview1) {
+        webview1->stopLoading();
+        webview1->setDelegate(nullptr);
+    }
+}
+
+void OpenUrlViewController::didReceiveMemoryWarning()
+{
+    PortraitViewController::didReceiveMemoryWarning();
+    WebView::clearCache();
+}
+
+bool OpenUrlViewController::isAttached() const
+{
+    return webview1 && webview1->delegate() == this;
+}

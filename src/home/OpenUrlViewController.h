@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/WebViewDelegate.h"
+#include "ui/PortraitViewController.h"
+
+#include <QPointer>
+#include <QString>
+
+class AlertController;
+class Label;
+class Spinner;
+class WebView;
+
+// The in-app browser: shows one address with a title that follows the page, a spinner while pages
+// load, a back button that leaves it and a menu to reload, go back or open the page in the system
+// browser. It shows only http and https pages, hands store links to the system, and closes itself
+// when it comes into view again after being covered. Portrait only.
+class OpenUrlViewController : public PortraitViewController, public WebViewDelegate
+{
+    Q_OBJECT
+public:
+    explicit OpenUrlViewController(QObject* parent = nullptr);
+
+    // The address to show; set by the caller before the screen is pushed.
+    QString requestUrl;
+    // The page, the navigation title label (kept so its text can change), the loading spinner, and
+    // how many times the view has been about to appear (0 when the view is built).
+    QPointer<WebView> webview1;
+    QPointer<Label> nTitle;
+    QPointer<Spinner> dd;
+    qint64 inc = 0;
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void didReceiveMemoryWarning() override;
+
+    void setTitleView(const QString& text);
+    void changeTitleView(const QString& text);
+    void returnButton();
+    void funButton();
+    void createWebView();
+    void createDD();
+    void returnButtonClick();
+    void funButtonClick();
+    // The menu's answer (index 0 reload, 1 back, 2 system browser, anything else nothing).
+    void actionSheetClickedButtonAtIndex(AlertController* actionSheet, int buttonIndex);
+
+    bool webViewShouldStartLoadWithRequestNavigationType(WebView* webView, const QUrl& url,
+                                                         WebView::NavigationType type) override;
+    void webViewDidStartLoad(WebView* webView) override;
+    void webViewDidFinishLoad(WebView* webView) override;
+
+private:
+    void runMenuEntry(int index);
+    // The page's events and script answers count only while the browser is attached to its web view
+    // (from the build until it is about to disappear).
+    bool isAttached() const;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+class QWebEngineProfile;
+
+// The one browsing profile every web view shares: kept in memory only (no cookies, cache or history
+// survive the process) and locked down: pages get no access to local files, addresses with schemes the
+// engine does not know are never handed to the desktop, and downloads are refused.
+class WebProfile
+{
+public:
+    // Created on first use, owned by the application object (pages must be gone before it is).
+    static QWebEngineProfile* shared();
+    // Empties the profile's HTTP cache (memory warnings).
+    static void clearCache();
+};

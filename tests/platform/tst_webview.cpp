@@ -1,0 +1,608 @@
+#include "platform/WebProfile.h"
+#include "platform/WebView.h"
+#include "platform/WebViewDelegate.h"
+
+#include "TestContentServer.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Writes down what the view asks and tells, and answers the policy question as told.
+class RecordingDelegate : public WebViewDelegate
+{
+public:
+    struct Ask
+    {
+        QUrl url;
+        WebView::NavigationType type;
+    };
+    QList<Ask> asked;
+    QStringList events;
+    std::function<bool(const QUrl&)> answer;
+
+    bool webViewShouldStartLoadWithRequestNavigationType(WebView*, const QUrl& url,
+                                                         WebView::NavigationType type) override
+    {
+        asked.append({url, type});
+        return answer ? answer(url) : true;
+    }
+    void webViewDidStartLoad(WebView*) override { events << QStringLiteral("start"); }
+    void webViewDidFinishLoad(WebView*) override { events << QStringLiteral("finish"); }
+    void webViewDidFailLoadWithError(WebView*, const QString& error) override
+    {
+        events << QStringLiteral("fail");
+        lastError = error;
+    }
+
+    int count(const QString& event) const { return int(events.count(event)); }
+    bool wasAsked(const QUrl& url) const
+    {
+        return std::any_of(asked.begin(), asked.end(), [&](const Ask& a) { return a.url == url; });
+    }
+    WebView::NavigationType typeAsked(const QUrl& url) const
+    {
+        for (const Ask& a : asked) {
+            if (a.url == url)
+                return a.type;
+        }
+        return WebView::NavigationType(-1);
+    }
+    QString lastError;
+};
+
+QByteArray page(const QByteArray& title, const QByteArray& body = {})
+{
+    return "<html><head><title>" + title +
+           "</title><style>a,button{display:block;height:40px;width:200px}</style></head><body>" + body +
+           "</body></html>";
+}
+
+// A port nothing listens on: taken from the system, then given back.
+quint16 closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+constexpr int kLoadTimeout = 15000;
+
+} // namespace
+
+class tst_WebView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void loadReportsStartAndFinishAndAsksFirst();
+    void failedLoadReportsFailure();
+    void everyNavigationGoesThroughThePolicy_data();
+    void everyNavigationGoesThroughThePolicy();
+    void redirectsAreAskedAbout_data();
+    void redirectsAreAskedAbout();
+    void refusedRedirectThenAllowed();
+    void framesAreAskedAbout();
+    void refusedAddressesLoadNothing_data();
+    void refusedAddressesLoadNothing();
+    void refusedLinksLoadNothing_data();
+    void refusedLinksLoadNothing();
+    void htmlStringLoadsWithItsBase();
+    void htmlStringWithForeignBaseLoadsNothing();
+    void historyBackAndReload();
+    void scriptAnswers();
+    void scriptAnswerDroppedWhenContextGone();
+    void scriptAnswerDroppedWhenViewGone();
+    void detachedDelegateHearsNothing();
+    void destroyedDelegateDetachesItself();
+    void profileIsLockedDown();
+    void pagesGetNoPermissionsNoDialogsNoDownloads();
+
+private:
+    void loadAndWait(const QUrl& url);
+    // Clicks the element with the id the way a user would (a script click carries no user gesture).
+    void click(const QString& id);
+    QVariant evaluate(const QString& script);
+
+    TestContentServer m_server;
+    std::unique_ptr<WebView> m_view;
+    std::unique_ptr<RecordingDelegate> m_delegate;
+};
+
+void tst_WebView::initTestCase()
+{
+    m_server.setBody(QStringLiteral("/a.html"),
+                     page("A", "<a id=link href=/b.html>b</a><a id=blank target=_blank href=/c.html>c</a>"
+                               "<button id=open onclick=\"window.open('/c.html')\">o</button>"
+                               "<a id=file href=file:///etc/passwd>f</a>"
+                               "<a id=data href=\"data:text/html,<title>D</title>\">d</a>"
+                               "<a id=qrc href=qrc:/images/x.png>q</a>"
+                               "<a id=js href=\"javascript:document.title='J'\">j</a>"
+                               "<a id=store href=itms-appss://apps.example/app/id1>s</a>"
+                               "<a id=blankfile target=_blank href=file:///etc/passwd>bf</a>"));
+    m_server.setBody(QStringLiteral("/b.html"), page("B", "<a id=link href=/c.html>c</a>"));
+    m_server.setBody(QStringLiteral("/c.html"), page("C"));
+    m_server.setBody(QStringLiteral("/frame.html"), page("F", "<iframe src=/inner.html></iframe>"));
+    m_server.setBody(QStringLiteral("/inner.html"), page("I"));
+    for (const auto& [path, target] :
+         {std::pair{"/to-b", "/b.html"}, std::pair{"/to-file", "file:///etc/passwd"},
+          std::pair{"/to-data", "data:text/html,<title>D</title>"},
+          std::pair{"/to-store", "itms-appss://apps.example/app/id1"}}) {
+        TestContentServer::Response redirect;
+        redirect.status = 302;
+        redirect.headers = {{"Location", target}};
+        m_server.setResponse(QString::fromLatin1(path), redirect);
+    }
+}
+
+void tst_WebView::init()
+{
+    m_delegate = std::make_unique<RecordingDelegate>();
+    m_view = std::make_unique<WebView>(QRectF(0, 0, 375, 600));
+    m_view->setDelegate(m_delegate.get());
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+}
+
+void tst_WebView::cleanup()
+{
+    m_view.reset();
+    m_delegate.reset();
+}
+
+void tst_WebView::loadAndWait(const QUrl& url)
+{
+    const int before =
+        m_delegate->count(QStringLiteral("finish")) + m_delegate->count(QStringLiteral("fail"));
+    m_view->loadRequest(url);
+    QTRY_COMPARE_WITH_TIMEOUT(m_delegate->count(QStringLiteral("finish")) +
+                                  m_delegate->count(QStringLiteral("fail")),
+                              before + 1, kLoadTimeout);
+}
+
+QVariant tst_WebView::evaluate(const QString& script)
+{
+    QVariant result;
+    bool answered = false;
+    m_view->evaluateJavaScript(script, this, [&](const QVariant& value) {
+        result = value;
+        answered = true;
+    });
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(answered, kLoadTimeout); }();
+    return result;
+}
+
+void tst_WebView::click(const QString& id)
+{
+    const QVariantList centre =
+        evaluate(QStringLiteral("(function(){var r=document.getElementById('%1').getBoundingClientRect();"
+                                "return [r.x + r.width / 2, r.y + r.height / 2];})()")
+                     .arg(id))
+            .toList();
+    QCOMPARE(centre.size(), 2);
+    auto* engineView = m_view->findChild<QWebEngineView*>();
+    QVERIFY(engineView && engineView->focusProxy());
+    QTest::mouseClick(engineView->focusProxy(), Qt::LeftButton, {},
+                      QPoint(qRound(centre[0].toDouble()), qRound(centre[1].toDouble())));
+}
+
+void tst_WebView::loadReportsStartAndFinishAndAsksFirst()
+{
+    const QUrl a = m_server.url(QStringLiteral("/a.html"));
+    m_view->loadRequest(a);
+    QVERIFY(m_delegate->events.isEmpty()); // never from inside the call
+    QTRY_COMPARE_WITH_TIMEOUT(m_delegate->events, QStringList({"start", "finish"}), kLoadTimeout);
+    QCOMPARE(m_delegate->asked.size(), 1);
+    QCOMPARE(m_delegate->asked[0].url, a);
+    QCOMPARE(m_delegate->asked[0].type, WebView::Other);
+    QCOMPARE(m_view->url(), a);
+    QVERIFY(!m_view->isLoading());
+    QCOMPARE(evaluate(QStringLiteral("document.title")), QVariant(QStringLiteral("A")));
+}
+
+void tst_WebView::failedLoadReportsFailure()
+{
+    TestContentServer::Response drop;
+    drop.drop = true;
+    m_server.setResponse(QStringLiteral("/drop.html"), drop);
+    for (const QUrl& url : {m_server.url(QStringLiteral("/drop.html")),
+                            QUrl(QStringLiteral("http://127.0.0.1:%1/x.html").arg(closedPort()))}) {
+        m_delegate->events.clear();
+        loadAndWait(url);
+        QCOMPARE(m_delegate->events, QStringList({"start", "fail"}));
+        QVERIFY(!m_delegate->lastError.isEmpty());
+        QVERIFY(!m_view->isLoading());
+    }
+}
+
+void tst_WebView::everyNavigationGoesThroughThePolicy_data()
+{
+    QTest::addColumn<QString>("action"); // "click:<id>" or a script run in the page
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("allow");
+
+    QTest::newRow("link") << "click:link"
+                          << "/b.html" << int(WebView::LinkClicked) << true;
+    QTest::newRow("link refused") << "click:link"
+                                  << "/b.html" << int(WebView::LinkClicked) << false;
+    QTest::newRow("target=_blank") << "click:blank"
+                                   << "/c.html" << int(WebView::LinkClicked) << true;
+    QTest::newRow("target=_blank refused") << "click:blank"
+                                           << "/c.html" << int(WebView::LinkClicked) << false;
+    QTest::newRow("window.open on click") << "click:open"
+                                          << "/c.html" << int(WebView::LinkClicked) << true;
+    QTest::newRow("window.open from script") << "window.open('/c.html')"
+                                             << "/c.html" << int(WebView::Other) << true;
+    QTest::newRow("window.open refused") << "window.open('/c.html')"
+                                         << "/c.html" << int(WebView::Other) << false;
+    // The engine reports every navigation a page starts itself as a link.
+    QTest::newRow("location set by script") << "location.href='/b.html'"
+                                            << "/b.html" << int(WebView::LinkClicked) << true;
+}
+
+void tst_WebView::everyNavigationGoesThroughThePolicy()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, target);
+    QFETCH(int, type);
+    QFETCH(bool, allow);
+    const QUrl a = m_server.url(QStringLiteral("/a.html"));
+    const QUrl targetUrl = m_server.url(target);
+    loadAndWait(a);
+    const int targetRequests = m_server.requestCount(target);
+    m_delegate->events.clear();
+    m_delegate->asked.clear();
+    m_delegate->answer = [&](const QUrl& url) { return url != targetUrl || allow; };
+
+    if (action.startsWith(QStringLiteral("click:")))
+        click(action.mid(6));
+    else
+        m_view->evaluateJavaScript(action, this, {});
+    QTRY_VERIFY_WITH_TIMEOUT(m_delegate->wasAsked(targetUrl), kLoadTimeout);
+    QCOMPARE(int(m_delegate->typeAsked(targetUrl)), type);
+
+    if (allow) {
+        QTRY_COMPARE_WITH_TIMEOUT(m_delegate->events, QStringList({"start", "finish"}), kLoadTimeout);
+        QCOMPARE(m_view->url(), targetUrl); // a new window loads in this same view
+        // Asked once: the new-window load that follows the answer is not put to the delegate again.
+        QCOMPARE(m_delegate->asked.size(), 1);
+    } else {
+        // A refusal is final at once; a page that loads afterwards shows nothing of it came through.
+        loadAndWait(a);
+        QCOMPARE(m_delegate->events, QStringList({"start", "finish"}));
+        QCOMPARE(m_server.requestCount(target), targetRequests);
+    }
+}
+
+void tst_WebView::redirectsAreAskedAbout_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QUrl>("target");
+    QTest::addColumn<bool>("loads");
+
+    QTest::newRow("http") << "/to-b" << QUrl() << true;
+    QTest::newRow("file") << "/to-file" << QUrl(QStringLiteral("file:///etc/passwd")) << false;
+    QTest::newRow("data") << "/to-data" << QUrl(QStringLiteral("data:text/html,<title>D</title>")) << false;
+    QTest::newRow("store") << "/to-store" << QUrl(QStringLiteral("itms-appss://apps.example/app/id1"))
+                           << false;
+}
+
+void tst_WebView::redirectsAreAskedAbout()
+{
+    QFETCH(QString, path);
+    QFETCH(QUrl, target);
+    QFETCH(bool, loads);
+    if (target.isEmpty())
+        target = m_server.url(QStringLiteral("/b.html"));
+    loadAndWait(m_server.url(path));
+    QVERIFY(m_delegate->wasAsked(m_server.url(path)));
+    if (loads) {
+        QCOMPARE(m_delegate->typeAsked(target), WebView::Other);
+        QCOMPARE(m_delegate->events, QStringList({"start", "finish"}));
+        QCOMPARE(m_view->url(), target);
+    } else {
+        QCOMPARE(m_delegate->events, QStringList({"start", "fail"}));
+        QVERIFY(m_view->url().scheme() != target.scheme());
+        // The engine stops unsafe redirects (file:, data:) itself; one to a scheme it does not know
+        // still reaches the delegate, once.
+        if (target.scheme() == u"itms-appss")
+            QCOMPARE(std::count_if(m_delegate->asked.begin(), m_delegate->asked.end(),
+                                   [&](const RecordingDelegate::Ask& a) { return a.url == target; }),
+                     1);
+        QCOMPARE(evaluate(QStringLiteral("document.title")).toString() == u"D", false);
+    }
+}
+
+void tst_WebView::refusedRedirectThenAllowed()
+{
+    // Refusing where a redirect leads fails that load; the same address allowed later loads normally.
+    const QUrl b = m_server.url(QStringLiteral("/b.html"));
+    bool allowB = false;
+    m_delegate->answer = [&](const QUrl& url) { return url != b || allowB; };
+    const int requests = m_server.requestCount(QStringLiteral("/b.html"));
+    loadAndWait(m_server.url(QStringLiteral("/to-b")));
+    QVERIFY(m_delegate->wasAsked(b));
+    QCOMPARE(m_delegate->events, QStringList({"start", "fail"}));
+    QCOMPARE(m_server.requestCount(QStringLiteral("/b.html")), requests);
+
+    allowB = true;
+    m_delegate->events.clear();
+    loadAndWait(b);
+    QCOMPARE(m_delegate->events, QStringList({"start", "finish"}));
+    QCOMPARE(m_view->url(), b);
+}
+
+void tst_WebView::framesAreAskedAbout()
+{
+    const QUrl inner = m_server.url(QStringLiteral("/inner.html"));
+    m_delegate->answer = [&](const QUrl& url) { return url != inner; };
+    loadAndWait(m_server.url(QStringLiteral("/frame.html")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_delegate->wasAsked(inner), kLoadTimeout);
+    QCOMPARE(m_delegate->typeAsked(inner), WebView::Other);
+    QCOMPARE(m_server.requestCount(QStringLiteral("/inner.html")), 0);
+    // Only the page itself reports loads.
+    QCOMPARE(m_delegate->events, QStringList({"start", "finish"}));
+}
+
+void tst_WebView::refusedAddressesLoadNothing_data()
+{
+    QTest::addColumn<QUrl>("url");
+    QTest::newRow("file") << QUrl(QStringLiteral("file:///etc/passwd"));
+    QTest::newRow("data") << QUrl(QStringLiteral("data:text/html,<title>D</title>"));
+    QTest::newRow("javascript") << QUrl(QStringLiteral("javascript:document.title='J'"));
+    QTest::newRow("javascript upper case") << QUrl(QStringLiteral("JavaScript:document.title='J'"));
+    QTest::newRow("qrc") << QUrl(QStringLiteral("qrc:/images/back-norx.png"));
+    QTest::newRow("about page") << QUrl(QStringLiteral("about:version"));
+    QTest::newRow("chrome page") << QUrl(QStringLiteral("chrome://version"));
+    QTest::newRow("view-source") << QUrl(QStringLiteral("view-source:http://127.0.0.1/"));
+    QTest::newRow("store") << QUrl(QStringLiteral("itms-appss://apps.example/app/id1"));
+    QTest::newRow("http without host") << QUrl(QStringLiteral("http:///a.html"));
+}
+
+void tst_WebView::refusedAddressesLoadNothing()
+{
+    QFETCH(QUrl, url);
+    const QUrl a = m_server.url(QStringLiteral("/a.html"));
+    loadAndWait(a);
+    m_delegate->events.clear();
+    m_view->loadRequest(url);
+    // The delegate is told (it may want to hand the address elsewhere), but nothing loads.
+    QTRY_VERIFY_WITH_TIMEOUT(m_delegate->wasAsked(url), kLoadTimeout);
+    QCOMPARE(evaluate(QStringLiteral("document.title")), QVariant(QStringLiteral("A")));
+    QCOMPARE(m_view->url(), a);
+    QVERIFY(m_delegate->events.isEmpty());
+    QVERIFY(!m_view->isLoading());
+}
+
+void tst_WebView::refusedLinksLoadNothing_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::newRow("file") << "file";
+    QTest::newRow("data") << "data";
+    QTest::newRow("qrc") << "qrc";
+    QTest::newRow("store") << "store";
+    QTest::newRow("file in new window") << "blankfile";
+}
+
+void tst_WebView::refusedLinksLoadNothing()
+{
+    QFETCH(QString, id);
+    const QUrl a = m_server.url(QStringLiteral("/a.html"));
+    loadAndWait(a);
+    m_delegate->events.clear();
+    click(id);
+    // A link the page follows itself would land before a script run after the click.
+    QCOMPARE(evaluate(QStringLiteral("document.title")), QVariant(QStringLiteral("A")));
+    loadAndWait(m_server.url(QStringLiteral("/b.html")));
+    QCOMPARE(m_delegate->events, QStringList({"start", "finish"}));
+    QCOMPARE(m_view->url(), m_server.url(QStringLiteral("/b.html")));
+    if (id == u"store") // schemes the engine does not know still reach the delegate
+        QVERIFY(m_delegate->wasAsked(QUrl(QStringLiteral("itms-appss://apps.example/app/id1"))));
+}
+
+void tst_WebView::htmlStringLoadsWithItsBase()
+{
+    m_view->loadHTMLString(QStringLiteral("<title>H</title><a id=link href=b.html>b</a>"), QUrl());
+    QTRY_COMPARE_WITH_TIMEOUT(m_delegate->events, QStringList({"start", "finish"}), kLoadTimeout);
+    QCOMPARE(m_delegate->asked.size(), 1);
+    QCOMPARE(m_delegate->asked[0].url, QUrl(QStringLiteral("about:blank")));
+    QCOMPARE(m_delegate->asked[0].type, WebView::Other);
+    QCOMPARE(m_view->url(), QUrl(QStringLiteral("about:blank")));
+    QCOMPARE(evaluate(QStringLiteral("document.title")), QVariant(QStringLiteral("H")));
+
+    // With a base address, relative links resolve against it.
+    m_delegate->events.clear();
+    m_delegate->asked.clear();
+    const QUrl base = m_server.url(QStringLiteral("/"));
+    m_view->loadHTMLString(QStringLiteral("<title>H2</title><a id=link href=b.html>b</a>"), base);
+    QTRY_COMPARE_WITH_TIMEOUT(m_delegate->events, QStringList({"start", "finish"}), kLoadTimeout);
+    QCOMPARE(m_delegate->asked[0].url, base);
+    QCOMPARE(m_view->url(), base);
+    m_delegate->events.clear();
+    click(QStringLiteral("link"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_delegate->events, QStringList({"start", "finish"}), kLoadTimeout);
+    QCOMPARE(m_view->url(), m_server.url(QStringLiteral("/b.html")));
+}
+
+void tst_WebView::htmlStringWithForeignBaseLoadsNothing()
+{
+    loadAndWait(m_server.url(QStringLiteral("/a.html")));
+    m_delegate->events.clear();
+    m_view->loadHTMLString(QStringLiteral("<title>X</title>"), QUrl(QStringLiteral("file:///etc/")));
+    m_view->loadHTMLString(QStringLiteral("<title>X</title>"), QUrl(QStringLiteral("qrc:/")));
+    QCOMPARE(evaluate(QStringLiteral("document.title")), QVariant(QStringLiteral("A")));
+    loadAndWait(m_server.url(QStringLiteral("/b.html")));
+    QCOMPARE(m_delegate->events, QStringList({"start", "finish"}));
+}
+
+void tst_WebView::historyBackAndReload()
+{
+    const QUrl a = m_server.url(QStringLiteral("/a.html"));
+    loadAndWait(a);
+    QVERIFY(!m_view->canGoBack());
+    m_delegate->events.clear();
+    m_view->goBack(); // nothing to go back to
+    QCOMPARE(evaluate(QStringLiteral("document.title")), QVariant(QStringLiteral("A")));
+    QVERIFY(m_delegate->events.isEmpty());
+
+    click(QStringLiteral("link"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_delegate->count(QStringLiteral("finish")), 1, kLoadTimeout);
+    QVERIFY(m_view->canGoBack());
+    m_delegate->asked.clear();
+    m_view->goBack();
+    QTRY_COMPARE_WITH_TIMEOUT(m_delegate->count(QStringLiteral("finish")), 2, kLoadTimeout);
+    QCOMPARE(m_view->url(), a);
+    QCOMPARE(m_delegate->typeAsked(a), WebView::BackForward);
+
+    const int requests = m_server.requestCount(QStringLiteral("/a.html"));
+    m_delegate->asked.clear();
+    m_view->reload();
+    QTRY_COMPARE_WITH_TIMEOUT(m_delegate->count(QStringLiteral("finish")), 3, kLoadTimeout);
+    QCOMPARE(m_delegate->typeAsked(a), WebView::Reload);
+    QCOMPARE(m_server.requestCount(QStringLiteral("/a.html")), requests + 1);
+}
+
+void tst_WebView::scriptAnswers()
+{
+    loadAndWait(m_server.url(QStringLiteral("/a.html")));
+    QCOMPARE(evaluate(QStringLiteral("document.title")), QVariant(QStringLiteral("A")));
+    QCOMPARE(evaluate(QStringLiteral("window.location.href")),
+             QVariant(m_server.url(QStringLiteral("/a.html")).toString()));
+    // Without a context the answer comes as long as the view lives.
+    bool answered = false;
+    m_view->evaluateJavaScript(QStringLiteral("1 + 1"), nullptr,
+                               [&](const QVariant& v) { answered = v.toInt() == 2; });
+    QTRY_VERIFY_WITH_TIMEOUT(answered, kLoadTimeout);
+}
+
+void tst_WebView::scriptAnswerDroppedWhenContextGone()
+{
+    loadAndWait(m_server.url(QStringLiteral("/a.html")));
+    auto context = std::make_unique<QObject>();
+    bool called = false;
+    m_view->evaluateJavaScript(QStringLiteral("document.title"), context.get(),
+                               [&](const QVariant&) { called = true; });
+    context.reset();
+    // Answers come in order: once a later one is in, the first one has been handled (dropped).
+    QCOMPARE(evaluate(QStringLiteral("document.title")), QVariant(QStringLiteral("A")));
+    QVERIFY(!called);
+}
+
+void tst_WebView::scriptAnswerDroppedWhenViewGone()
+{
+    loadAndWait(m_server.url(QStringLiteral("/a.html")));
+    bool called = false;
+    m_view->evaluateJavaScript(QStringLiteral("document.title"), this,
+                               [&](const QVariant&) { called = true; });
+    m_view->evaluateJavaScript(QStringLiteral("document.title"), nullptr,
+                               [&](const QVariant&) { called = true; });
+    m_view.reset();
+    QVERIFY(!called);
+    // Let the engine deliver whatever it still had; a fresh view's answer shows it has run.
+    init();
+    loadAndWait(m_server.url(QStringLiteral("/b.html")));
+    QCOMPARE(evaluate(QStringLiteral("document.title")), QVariant(QStringLiteral("B")));
+    QVERIFY(!called);
+}
+
+void tst_WebView::detachedDelegateHearsNothing()
+{
+    // Events already queued for the old delegate are dropped as well: the load's start is reported
+    // as a queued call, and the delegate is changed before it can run.
+    RecordingDelegate second;
+    m_view->loadRequest(m_server.url(QStringLiteral("/a.html")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_delegate->count(QStringLiteral("start")) == 1, kLoadTimeout);
+    m_view->setDelegate(nullptr);
+    QVERIFY(!m_view->delegate());
+    m_view->setDelegate(&second);
+    QTRY_COMPARE_WITH_TIMEOUT(second.count(QStringLiteral("finish")), 1, kLoadTimeout);
+    QCOMPARE(m_delegate->events, QStringList({"start"}));
+
+    // Detached from inside its own answer: it hears nothing of the load it allowed.
+    m_delegate->events.clear();
+    m_view->setDelegate(m_delegate.get());
+    m_delegate->answer = [this](const QUrl&) {
+        m_view->setDelegate(nullptr); // allowed, then gone before the load starts
+        return true;
+    };
+    click(QStringLiteral("link"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_view->url(), m_server.url(QStringLiteral("/b.html")), kLoadTimeout);
+    m_view->setDelegate(&second);
+    m_view->loadRequest(m_server.url(QStringLiteral("/c.html")));
+    QTRY_COMPARE_WITH_TIMEOUT(second.count(QStringLiteral("finish")), 2, kLoadTimeout);
+    QVERIFY(m_delegate->events.isEmpty());
+    m_view->setDelegate(nullptr);
+}
+
+void tst_WebView::destroyedDelegateDetachesItself()
+{
+    auto gone = std::make_unique<RecordingDelegate>();
+    m_view->setDelegate(gone.get());
+    m_view->loadRequest(m_server.url(QStringLiteral("/a.html")));
+    gone.reset();
+    QVERIFY(!m_view->delegate());
+    QTRY_VERIFY_WITH_TIMEOUT(m_view->isLoading(), kLoadTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_view->isLoading(), kLoadTimeout);
+    QCOMPARE(m_view->url(), m_server.url(QStringLiteral("/a.html")));
+}
+
+void tst_WebView::profileIsLockedDown()
+{
+    QWebEngineProfile* profile = WebProfile::shared();
+    QCOMPARE(m_view->findChild<QWebEngineView*>()->page()->profile(), profile);
+    QVERIFY(profile->isOffTheRecord());
+    QWebEngineSettings* settings = profile->settings();
+    QVERIFY(!settings->testAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls));
+    QVERIFY(!settings->testAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls));
+    QCOMPARE(settings->unknownUrlSchemePolicy(), QWebEngineSettings::DisallowUnknownUrlSchemes);
+}
+
+void tst_WebView::pagesGetNoPermissionsNoDialogsNoDownloads()
+{
+    // Dialogs would stop the page (and the test) in a nested loop; the page runs on with "no".
+    m_server.setBody(QStringLiteral("/dialogs.html"),
+                     page("before", "<script>alert('x'); var c = confirm('y'); var p = prompt('z', 'd');"
+                                    "document.title = 'after ' + c + ' ' + p;</script>"));
+    loadAndWait(m_server.url(QStringLiteral("/dialogs.html")));
+    QCOMPARE(evaluate(QStringLiteral("document.title")), QVariant(QStringLiteral("after false null")));
+
+    m_server.setBody(QStringLiteral("/ask.html"),
+                     page("ask", "<script>navigator.geolocation.getCurrentPosition("
+                                 "function(){ document.title = 'granted'; },"
+                                 "function(e){ document.title = 'denied ' + e.code; });</script>"));
+    loadAndWait(m_server.url(QStringLiteral("/ask.html")));
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(QStringLiteral("document.title")),
+                              QVariant(QStringLiteral("denied 1")), kLoadTimeout);
+
+    TestContentServer::Response file;
+    file.body = "secret";
+    file.contentType = "application/octet-stream";
+    file.headers = {{"Content-Disposition", "attachment; filename=x.bin"}};
+    m_server.setResponse(QStringLiteral("/x.bin"), file);
+    QPointer<QWebEngineDownloadRequest> download;
+    auto connection = connect(WebProfile::shared(), &QWebEngineProfile::downloadRequested, this,
+                              [&](QWebEngineDownloadRequest* request) { download = request; });
+    m_view->loadRequest(m_server.url(QStringLiteral("/x.bin")));
+    QTRY_VERIFY_WITH_TIMEOUT(download, kLoadTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(download->state(), QWebEngineDownloadRequest::DownloadCancelled, kLoadTimeout);
+    disconnect(connection);
+}
+
+QTEST_MAIN(tst_WebView)
+#include "tst_webview.moc"
