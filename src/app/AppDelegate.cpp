@@ -28,8 +28,8 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(Application* applicat
     UsageReportClient::shared().startWithAppkey(BuildSettings::usageReportKey());
     FeedbackComponent::shared().setAppkey(BuildSettings::usageReportKey());
     FeedbackComponent::shared().setAudioEnabled(true);
-    PushClient::shared().registerForRemoteNotificationTypes(PushClient::Badge | PushClient::Sound | PushClient::Alert,
-                                                            {});
+    PushClient::shared().registerForRemoteNotificationTypes(
+        PushClient::Badge | PushClient::Sound | PushClient::Alert, {});
     PushClient::shared().startWithLaunchOptions(launchOptions);
     application->setApplicationIconBadgeNumber(1);
     application->setApplicationIconBadgeNumber(0);
@@ -37,14 +37,16 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(Application* applicat
     SharingKit& kit = SharingKit::shared();
     kit.registerApp(BuildSettings::shareAppKey());
     kit.setSsoEnabled(true);
-    kit.connectSinaWeibo(BuildSettings::sinaAppKey(), BuildSettings::sinaAppSecret(), BuildSettings::sinaRedirectUrl());
+    kit.connectSinaWeibo(BuildSettings::sinaAppKey(), BuildSettings::sinaAppSecret(),
+                         BuildSettings::sinaRedirectUrl());
     kit.connectWeChatTimeline(BuildSettings::weChatAppId());
     kit.connectWeChatSession(BuildSettings::weChatAppId());
     kit.connectQZone(BuildSettings::qqAppId(), BuildSettings::qzoneAppKey());
     kit.connectQQ(BuildSettings::qqAppId());
     kit.connectTencentWeibo(BuildSettings::tencentAppKey(), BuildSettings::tencentAppSecret(),
                             BuildSettings::tencentRedirectUrl());
-    kit.connectRenren(BuildSettings::renrenAppId(), BuildSettings::renrenApiKey(), BuildSettings::renrenSecretKey());
+    kit.connectRenren(BuildSettings::renrenAppId(), BuildSettings::renrenApiKey(),
+                      BuildSettings::renrenSecretKey());
     kit.connectMail();
 
     m_window->makeKeyAndVisible();
@@ -75,7 +77,8 @@ void AppDelegate::applicationDidReceiveRemoteNotification(Application*, const QV
 }
 
 void AppDelegate::applicationDidReceiveRemoteNotificationFetchCompletionHandler(
-    Application*, const QVariantMap& userInfo, const std::function<void(BackgroundFetchResult)>& completionHandler)
+    Application*, const QVariantMap& userInfo,
+    const std::function<void(BackgroundFetchResult)>& completionHandler)
 {
     PushClient::shared().handleRemoteNotification(userInfo);
     if (completionHandler)
@@ -84,7 +87,8 @@ void AppDelegate::applicationDidReceiveRemoteNotificationFetchCompletionHandler(
 
 void AppDelegate::fileOperation()
 {
-    DatabaseCopier::copyIfMissing(QStringLiteral("tavo12"), QStringLiteral("rdb"), QStringLiteral("tavo12.rdb"));
+    DatabaseCopier::copyIfMissing(QStringLiteral("tavo12"), QStringLiteral("rdb"),
+                                  QStringLiteral("tavo12.rdb"));
 }
 
 void AppDelegate::fileOperationAde()

@@ -16,14 +16,16 @@ public:
 
     Window* window() const { return m_window.get(); }
 
-    bool applicationDidFinishLaunchingWithOptions(Application* application, const QVariantMap& launchOptions) override;
+    bool applicationDidFinishLaunchingWithOptions(Application* application,
+                                                  const QVariantMap& launchOptions) override;
     bool applicationHandleOpenURL(Application* application, const QUrl& url) override;
     bool applicationOpenURLSourceApplicationAnnotation(Application* application, const QUrl& url,
                                                        const QString& sourceApplication,
                                                        const QVariant& annotation) override;
     void applicationDidRegisterForRemoteNotificationsWithDeviceToken(Application* application,
                                                                      const QByteArray& deviceToken) override;
-    void applicationDidReceiveRemoteNotification(Application* application, const QVariantMap& userInfo) override;
+    void applicationDidReceiveRemoteNotification(Application* application,
+                                                 const QVariantMap& userInfo) override;
     void applicationDidReceiveRemoteNotificationFetchCompletionHandler(
         Application* application, const QVariantMap& userInfo,
         const std::function<void(BackgroundFetchResult)>& completionHandler) override;

@@ -71,7 +71,7 @@ void Database::updateReadWhitTableWithPicid(const QString& table, const std::opt
 }
 
 std::optional<QString> Database::selectReadWithTablePicid(const QString& table,
-                                                     const std::optional<QString>& picid)
+                                                          const std::optional<QString>& picid)
 {
     if (!mDB || table != kReadTable)
         return std::nullopt;

@@ -35,7 +35,8 @@ public:
     void insertintoReadWithTableWithPicid(const QString& table, const std::optional<QString>& picid);
     void updateReadWhitTableWithPicid(const QString& table, const std::optional<QString>& picid);
     // `read` of the latest row for the id; no value when there is none or it holds NULL.
-    std::optional<QString> selectReadWithTablePicid(const QString& table, const std::optional<QString>& picid);
+    std::optional<QString> selectReadWithTablePicid(const QString& table,
+                                                    const std::optional<QString>& picid);
 
     // Cached albums (table "piclist"): the values under "id", "title", "url", "adshow".
     void insertintoPicListWithValues(const QString& table, const QJsonObject& values);

@@ -69,9 +69,10 @@ int Application::main(int argc, char** argv, const std::function<ApplicationDele
     parser.addVersionOption();
     QCommandLineOption server(QStringLiteral("server"), QStringLiteral("Content-server base address."),
                               QStringLiteral("url"));
-    QCommandLineOption device(QStringLiteral("device"),
-                              QStringLiteral("Device profile: WxH[@PWxPH][,version], e.g. 320x480@640x960,7.1."),
-                              QStringLiteral("profile"));
+    QCommandLineOption device(
+        QStringLiteral("device"),
+        QStringLiteral("Device profile: WxH[@PWxPH][,version], e.g. 320x480@640x960,7.1."),
+        QStringLiteral("profile"));
     parser.addOption(server);
     parser.addOption(device);
     parser.process(qapp);
@@ -87,7 +88,8 @@ int Application::main(int argc, char** argv, const std::function<ApplicationDele
     if (parser.isSet(device)) {
         const auto profile = DeviceProfile::parse(parser.value(device));
         if (!profile) {
-            std::fprintf(stderr, "lumivista: unknown device profile '%s'\n", qPrintable(parser.value(device)));
+            std::fprintf(stderr, "lumivista: unknown device profile '%s'\n",
+                         qPrintable(parser.value(device)));
             return 2;
         }
         DeviceProfile::setCurrent(*profile);

@@ -15,7 +15,11 @@ class Application : public QObject
 {
     Q_OBJECT
 public:
-    enum StatusBarStyle { StatusBarStyleDefault = 0, StatusBarStyleLightContent = 1, StatusBarStyleBlackOpaque = 2 };
+    enum StatusBarStyle {
+        StatusBarStyleDefault = 0,
+        StatusBarStyleLightContent = 1,
+        StatusBarStyleBlackOpaque = 2
+    };
 
     // Creates the Qt application, reads the command line (--server URL, --device WxH[@PWxPH]),
     // creates the delegate, calls its launch handler and runs the event loop.

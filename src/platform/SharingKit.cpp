@@ -57,7 +57,8 @@ void SharingKit::connectQQ(const QString& appId)
     addConnection(QQ, {appId});
 }
 
-void SharingKit::connectTencentWeibo(const QString& appKey, const QString& appSecret, const QString& redirectUri)
+void SharingKit::connectTencentWeibo(const QString& appKey, const QString& appSecret,
+                                     const QString& redirectUri)
 {
     addConnection(TencentWeibo, {appKey, appSecret, redirectUri});
 }

@@ -12,7 +12,8 @@ class SharingKit
 {
 public:
     enum Network { SinaWeibo, WeChatTimeline, WeChatSession, QZone, QQ, TencentWeibo, Renren, Mail };
-    struct Connection {
+    struct Connection
+    {
         Network network;
         QStringList parameters;
     };
@@ -21,12 +22,14 @@ public:
 
     virtual void registerApp(const QString& appKey) { m_appKey = appKey; }
     virtual void setSsoEnabled(bool enabled) { m_sso = enabled; }
-    virtual void connectSinaWeibo(const QString& appKey, const QString& appSecret, const QString& redirectUri);
+    virtual void connectSinaWeibo(const QString& appKey, const QString& appSecret,
+                                  const QString& redirectUri);
     virtual void connectWeChatTimeline(const QString& appId);
     virtual void connectWeChatSession(const QString& appId);
     virtual void connectQZone(const QString& appKey, const QString& appSecret);
     virtual void connectQQ(const QString& appId);
-    virtual void connectTencentWeibo(const QString& appKey, const QString& appSecret, const QString& redirectUri);
+    virtual void connectTencentWeibo(const QString& appKey, const QString& appSecret,
+                                     const QString& redirectUri);
     virtual void connectRenren(const QString& appId, const QString& appKey, const QString& appSecret);
     virtual void connectMail();
 

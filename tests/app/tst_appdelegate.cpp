@@ -44,7 +44,8 @@ void TestAppDelegate::startUpRunsInOrder()
             .arg(app.statusBarStyle())
             .arg(w && w->isVisible());
     };
-    connect(&app, &Application::badgeChanged, this, [&](int badge) { kits.record(QStringLiteral("badge %1").arg(badge)); });
+    connect(&app, &Application::badgeChanged, this,
+            [&](int badge) { kits.record(QStringLiteral("badge %1").arg(badge)); });
 
     QVERIFY(delegate.applicationDidFinishLaunchingWithOptions(&app, {}));
 
@@ -85,7 +86,7 @@ void TestAppDelegate::firstRunWithoutCachesFolderCopiesBothDatabases()
     AppDelegate delegate;
     delegate.applicationDidFinishLaunchingWithOptions(&app, {});
 
-    for (const QString name : {QStringLiteral("tavo12.rdb"), QStringLiteral("ad.rdb")}) {
+    for (const QString& name : {QStringLiteral("tavo12.rdb"), QStringLiteral("ad.rdb")}) {
         const QFileInfo copy(caches.filePath(name));
         QVERIFY2(copy.exists(), qPrintable(name));
         QVERIFY2(copy.isWritable(), qPrintable(name));
@@ -93,8 +94,8 @@ void TestAppDelegate::firstRunWithoutCachesFolderCopiesBothDatabases()
     }
     Database* db = Database::sharedDatabase();
     QVERIFY(!db->selectShoucangWithPicid(QStringLiteral("p1")));
-    db->insertintoShoucangWithValues({{QStringLiteral("id"), QStringLiteral("p1")},
-                                      {QStringLiteral("title"), QStringLiteral("湖")}});
+    db->insertintoShoucangWithValues(
+        {{QStringLiteral("id"), QStringLiteral("p1")}, {QStringLiteral("title"), QStringLiteral("湖")}});
     QVERIFY(db->selectShoucangWithPicid(QStringLiteral("p1")));
     const auto favourites = db->selectShouCangData();
     QCOMPARE(favourites.size(), 1);
@@ -126,11 +127,13 @@ void TestAppDelegate::launchOptionsReachThePushClient()
     RecordingKits kits;
     Application app;
     AppDelegate delegate;
-    const QVariantMap notification{{QStringLiteral("aps"), QVariantMap{{QStringLiteral("alert"), QStringLiteral("新图集")}}}};
+    const QVariantMap notification{
+        {QStringLiteral("aps"), QVariantMap{{QStringLiteral("alert"), QStringLiteral("新图集")}}}};
     delegate.applicationDidFinishLaunchingWithOptions(
         &app, {{QStringLiteral("UIApplicationLaunchOptionsRemoteNotificationKey"), notification}});
     QVERIFY(kits.log.contains(QStringLiteral("push.start UIApplicationLaunchOptionsRemoteNotificationKey")));
-    QCOMPARE(PushClient::shared().launchOptions().value(QStringLiteral("UIApplicationLaunchOptionsRemoteNotificationKey")),
+    QCOMPARE(PushClient::shared().launchOptions().value(
+                 QStringLiteral("UIApplicationLaunchOptionsRemoteNotificationKey")),
              QVariant(notification));
 }
 
@@ -139,7 +142,8 @@ void TestAppDelegate::urlHandBackAnswersWithTheKitsAnswer_data()
     QTest::addColumn<QUrl>("url");
     QTest::addColumn<bool>("kitTakesAnything");
     QTest::addColumn<bool>("expected");
-    QTest::newRow("wechat return scheme") << QUrl(QStringLiteral("wx0000000000000000://oauth?code=1")) << false << true;
+    QTest::newRow("wechat return scheme")
+        << QUrl(QStringLiteral("wx0000000000000000://oauth?code=1")) << false << true;
     QTest::newRow("qq return scheme") << QUrl(QStringLiteral("tencent000000000://qzapp")) << false << true;
     QTest::newRow("unknown scheme") << QUrl(QStringLiteral("other://x")) << false << false;
     QTest::newRow("kit says yes") << QUrl(QStringLiteral("other://x")) << true << true;
@@ -159,12 +163,12 @@ void TestAppDelegate::urlHandBackAnswersWithTheKitsAnswer()
     kits.log.clear();
 
     QCOMPARE(delegate.applicationHandleOpenURL(&app, url), expected);
-    QCOMPARE(delegate.applicationOpenURLSourceApplicationAnnotation(&app, url, QStringLiteral("com.example.source"),
-                                                                    QStringLiteral("note")),
+    QCOMPARE(delegate.applicationOpenURLSourceApplicationAnnotation(
+                 &app, url, QStringLiteral("com.example.source"), QStringLiteral("note")),
              expected);
-    QCOMPARE(kits.log,
-             QStringList({QStringLiteral("share.url ") + url.toString(),
-                          QStringLiteral("share.url-source ") + url.toString() + QStringLiteral(" com.example.source note")}));
+    QCOMPARE(kits.log, QStringList({QStringLiteral("share.url ") + url.toString(),
+                                    QStringLiteral("share.url-source ") + url.toString() +
+                                        QStringLiteral(" com.example.source note")}));
 }
 
 void TestAppDelegate::notificationsAndTokensGoToThePushClient()

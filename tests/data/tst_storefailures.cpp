@@ -109,8 +109,9 @@ void TestStoreFailures::missingFileIsNotCreated()
                                           QStringLiteral("tavo12.rdb")));
     Database::sharedDatabase()->insertintoReadWithTableWithPicid(QStringLiteral("read"), QStringLiteral("1"));
     Database::sharedDatabase()->updateReadWhitTableWithPicid(QStringLiteral("read"), QStringLiteral("1"));
-    QCOMPARE(Database::sharedDatabase()->selectReadWithTablePicid(QStringLiteral("read"), QStringLiteral("1")),
-             std::optional<QString>(QStringLiteral("YES")));
+    QCOMPARE(
+        Database::sharedDatabase()->selectReadWithTablePicid(QStringLiteral("read"), QStringLiteral("1")),
+        std::optional<QString>(QStringLiteral("YES")));
 }
 
 QTEST_MAIN(TestStoreFailures)

@@ -1,6 +1,7 @@
 #include "RecordingKits.h"
 
-struct RecordingKits::Usage : UsageReportClient {
+struct RecordingKits::Usage : UsageReportClient
+{
     explicit Usage(RecordingKits* k) : kits(k) {}
     void startWithAppkey(const QString& key) override
     {
@@ -10,7 +11,8 @@ struct RecordingKits::Usage : UsageReportClient {
     RecordingKits* kits;
 };
 
-struct RecordingKits::Feedback : FeedbackComponent {
+struct RecordingKits::Feedback : FeedbackComponent
+{
     explicit Feedback(RecordingKits* k) : kits(k) {}
     void setAppkey(const QString& key) override
     {
@@ -25,7 +27,8 @@ struct RecordingKits::Feedback : FeedbackComponent {
     RecordingKits* kits;
 };
 
-struct RecordingKits::Push : PushClient {
+struct RecordingKits::Push : PushClient
+{
     explicit Push(RecordingKits* k) : kits(k) {}
     void registerForRemoteNotificationTypes(int types, const QVariantList& categories) override
     {
@@ -50,7 +53,8 @@ struct RecordingKits::Push : PushClient {
     RecordingKits* kits;
 };
 
-struct RecordingKits::Sharing : SharingKit {
+struct RecordingKits::Sharing : SharingKit
+{
     explicit Sharing(RecordingKits* k) : kits(k) {}
     void registerApp(const QString& key) override
     {

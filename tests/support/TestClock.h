@@ -25,7 +25,8 @@ public:
     void setNow(const QDateTime& time) { m_now = time; }
 
 private:
-    struct Call {
+    struct Call
+    {
         qint64 dueMs;
         quint64 order;
         QPointer<QObject> context;

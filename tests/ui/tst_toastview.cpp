@@ -54,7 +54,7 @@ private slots:
             now = t;
         };
         double start = 0;
-        for (const QString text : {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}) {
+        for (const QString& text : {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}) {
             QPointer<ToastView> toast = ToastView::queuedToasts().value(0);
             QVERIFY(toast);
             QCOMPARE(toast->textLabel()->text(), text);

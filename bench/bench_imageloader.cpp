@@ -1,0 +1,117 @@
+// Measures how long the image loader takes to bring photo-sized JPEGs into image views from its disk
+// cache (read + decode off the UI thread + hand-back) and from its memory cache, the two paths a
+// pager of full-screen pictures depends on.
+#include "platform/ImageLoader.h"
+#include "platform/ImageView.h"
+#include "platform/Storage.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A detailed 1280 x 960 picture, so the JPEG costs what a photograph costs to decode.
+QByteArray photoJpeg(int seed)
+{
+    QImage image(1280, 960, QImage::Format_RGB32);
+    QRandomGenerator rng{quint32(seed)};
+    QPainter p(&image);
+    QLinearGradient sky(0, 0, 0, 960);
+    sky.setColorAt(0, QColor::fromHsv(seed * 37 % 360, 120, 230));
+    sky.setColorAt(1, QColor::fromHsv(seed * 71 % 360, 160, 90));
+    p.fillRect(image.rect(), sky);
+    for (int i = 0; i < 400; ++i) {
+        p.setBrush(QColor::fromHsv(rng.bounded(360), rng.bounded(255), rng.bounded(255), 160));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QPointF(rng.bounded(1280), rng.bounded(960)), double(rng.bounded(4, 80)),
+                      double(rng.bounded(4, 80)));
+    }
+    p.end();
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int n = int(rng.bounded(24)) - 12;
+            const QRgb c = line[x];
+            line[x] = qRgb(qBound(0, qRed(c) + n, 255), qBound(0, qGreen(c) + n, 255),
+                           qBound(0, qBlue(c) + n, 255));
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 85);
+    return bytes;
+}
+
+// Loads every URL into its own view and returns the milliseconds until all completed.
+double loadAll(ImageLoader& loader, const std::vector<QUrl>& urls,
+               std::vector<std::unique_ptr<ImageView>>& views, int* failures)
+{
+    QEventLoop loop;
+    int remaining = int(urls.size());
+    QElapsedTimer timer;
+    timer.start();
+    for (size_t i = 0; i < urls.size(); ++i) {
+        loader.setImageWithURL(views[i].get(), urls[i], {}, {},
+                               [&](const QImage& image, const QString&, bool) {
+                                   if (image.isNull())
+                                       ++*failures;
+                                   if (--remaining == 0)
+                                       loop.quit();
+                               });
+    }
+    loop.exec();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QTemporaryDir caches;
+    Storage::setCachesFolderOverride(caches.path());
+
+    constexpr int kPictures = 24;
+    std::vector<QUrl> urls;
+    qint64 bytes = 0;
+    QDir().mkpath(ImageLoader::diskCachePath());
+    for (int i = 0; i < kPictures; ++i) {
+        urls.emplace_back(QStringLiteral("http://127.0.0.1:9/photos/p%1.jpg").arg(i));
+        const QByteArray jpeg = photoJpeg(i);
+        bytes += jpeg.size();
+        QSaveFile file(ImageLoader::diskCacheFilePath(urls.back()));
+        file.open(QIODevice::WriteOnly);
+        file.write(jpeg);
+        file.commit();
+    }
+    std::vector<std::unique_ptr<ImageView>> views;
+    for (int i = 0; i < kPictures; ++i)
+        views.push_back(std::make_unique<ImageView>(QRectF(0, 0, 375, 667)));
+
+    std::printf("%d JPEGs of 1280 x 960, %.1f MB on disk\n", kPictures, double(bytes) / 1e6);
+    for (int round = 0; round < 3; ++round) {
+        ImageLoader loader;
+        int failures = 0;
+        const double disk = loadAll(loader, urls, views, &failures);
+        const double memory = loadAll(loader, urls, views, &failures);
+        std::printf(
+            "round %d: disk cache %.1f ms (%.2f ms a picture), memory cache %.1f ms (%.3f ms a picture)%s\n",
+            round + 1, disk, disk / kPictures, memory, memory / kPictures, failures ? " FAILURES" : "");
+    }
+    Storage::setCachesFolderOverride(QString());
+    return 0;
+}
