@@ -157,6 +157,12 @@ TestContentServer::TestContentServer() : d(std::make_unique<Private>())
     // shutdown, for seconds.
     d->server.set_keep_alive_max_count(1);
     d->server.set_keep_alive_timeout(1);
+    // The library's default also sets SO_REUSEPORT; without it two servers of parallel test
+    // processes can never end up sharing one port.
+    d->server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
     d->server.Get(".*", [this](const httplib::Request& request, httplib::Response& answer) {
         d->handle(request, answer);
     });
