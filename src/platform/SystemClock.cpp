@@ -7,7 +7,10 @@
 void SystemClock::after(double seconds, QObject* context, std::function<void()> fn)
 {
     const int ms = seconds <= 0 ? 0 : int(std::lround(seconds * 1000.0));
-    QTimer::singleShot(ms, context, std::move(fn));
+    if (context)
+        QTimer::singleShot(ms, context, std::move(fn));
+    else
+        QTimer::singleShot(ms, std::move(fn));
 }
 
 QDateTime SystemClock::now() const
