@@ -4,6 +4,7 @@ JOBS ?= $(shell nproc)
 PORT ?= 8642
 CONTENT ?= $(BUILD)/sample-content
 DEVICE ?= 375x667
+WERROR ?= OFF
 
 .PHONY: setup build run test bench format clean
 
@@ -11,7 +12,7 @@ setup:
 	@bash scripts/setup
 
 build: setup
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVISTA_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 test: build

@@ -1,9 +1,9 @@
 // Measures how long the image loader takes to bring photo-sized JPEGs into image views from its disk
 // cache (read + decode off the UI thread + hand-back) and from its memory cache, the two paths a
 // pager of full-screen pictures depends on.
-#include "platform/ImageLoader.h"
-#include "platform/ImageView.h"
-#include "platform/Storage.h"
+#include "platform/core/Storage.h"
+#include "platform/net/ImageLoader.h"
+#include "platform/view/ImageView.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -1,15 +1,15 @@
 #include "app/AppDelegate.h"
 
+#include "app/BuildSettings.h"
 #include "app/RootViewController.h"
 #include "data/DatabaseCopier.h"
-#include "platform/Application.h"
-#include "platform/BuildSettings.h"
-#include "platform/DeviceProfile.h"
-#include "platform/FeedbackComponent.h"
-#include "platform/PushClient.h"
-#include "platform/SharingKit.h"
-#include "platform/UsageReportClient.h"
-#include "platform/Window.h"
+#include "platform/core/Application.h"
+#include "platform/core/DeviceProfile.h"
+#include "platform/kits/FeedbackComponent.h"
+#include "platform/kits/PushClient.h"
+#include "platform/kits/SharingKit.h"
+#include "platform/kits/UsageReportClient.h"
+#include "platform/view/Window.h"
 
 AppDelegate::AppDelegate() = default;
 

@@ -1,6 +1,6 @@
 #include "app/RootViewController.h"
 
-#include "platform/View.h"
+#include "platform/view/View.h"
 
 RootViewController::RootViewController(QObject* parent) : ViewController(parent) {}
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ViewController.h"
+#include "platform/view/ViewController.h"
 
 // The splash screen: the window's root for the whole run. Portrait only.
 class RootViewController : public ViewController

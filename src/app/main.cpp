@@ -1,8 +1,19 @@
-// Process entry: runs the application main loop with the application delegate.
+// Process entry: reads the command line, then runs the application main loop with the application
+// delegate.
 #include "app/AppDelegate.h"
-#include "platform/Application.h"
+#include "app/BuildSettings.h"
+#include "app/CommandLine.h"
+#include "platform/core/Application.h"
+
+#include <QApplication>
 
 int main(int argc, char** argv)
 {
-    return Application::main(argc, argv, [] { return new AppDelegate; });
+    QApplication qapp(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Lumivista"));
+    QApplication::setOrganizationName(QStringLiteral("Lumivista"));
+    QApplication::setApplicationVersion(BuildSettings::version());
+    if (const auto exitCode = CommandLine::apply(QApplication::arguments()))
+        return *exitCode;
+    return Application::run([] { return new AppDelegate; });
 }

@@ -1,7 +1,7 @@
 #include "data/DatabaseCopier.h"
 
-#include "platform/Bundle.h"
-#include "platform/Storage.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Storage.h"
 
 #include <QFile>
 #include <QFileInfo>

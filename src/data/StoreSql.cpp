@@ -1,6 +1,6 @@
 #include "data/StoreSql.h"
 
-#include "platform/Storage.h"
+#include "platform/core/Storage.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 

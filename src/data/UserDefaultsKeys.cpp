@@ -1,6 +1,6 @@
 #include "data/UserDefaultsKeys.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/core/UserDefaults.h"
 
 void UserDefaultsKeys::writeLaunchDefaults()
 {

@@ -1,7 +1,7 @@
 #include "data/UserSetting.h"
 
-#include "platform/PropertyList.h"
-#include "platform/Storage.h"
+#include "platform/core/PropertyList.h"
+#include "platform/core/Storage.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/NavigationController.h"
+#include "platform/view/NavigationController.h"
 
 // The application's navigation stack: it lets its top screen decide about rotation, so only the
 // screens that allow turning (the picture viewers) turn the interface.

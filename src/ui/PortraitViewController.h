@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ViewController.h"
+#include "platform/view/ViewController.h"
 
 // Base of every portrait-only screen: it never turns the interface and, to the older per-orientation
 // question, agrees only to portrait.

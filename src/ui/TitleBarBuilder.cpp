@@ -1,11 +1,11 @@
 #include "ui/TitleBarBuilder.h"
 
-#include "platform/ImageButton.h"
-#include "platform/Images.h"
-#include "platform/Label.h"
-#include "platform/NavigationController.h"
-#include "platform/View.h"
-#include "platform/ViewController.h"
+#include "platform/view/ImageButton.h"
+#include "platform/view/Images.h"
+#include "platform/view/Label.h"
+#include "platform/view/NavigationController.h"
+#include "platform/view/View.h"
+#include "platform/view/ViewController.h"
 
 namespace {
 // A screen that changes its bar items while it is on top shows them at once.

@@ -1,8 +1,8 @@
 #include "ui/ToastView.h"
 
-#include "platform/Animator.h"
-#include "platform/Clock.h"
-#include "platform/Label.h"
+#include "platform/core/Clock.h"
+#include "platform/view/Animator.h"
+#include "platform/view/Label.h"
 
 #include <QCoreApplication>
 #include <QPointer>

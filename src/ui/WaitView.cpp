@@ -1,9 +1,9 @@
 #include "ui/WaitView.h"
 
-#include "platform/DeviceProfile.h"
-#include "platform/Label.h"
-#include "platform/Spinner.h"
-#include "platform/View.h"
+#include "platform/core/DeviceProfile.h"
+#include "platform/view/Label.h"
+#include "platform/view/Spinner.h"
+#include "platform/view/View.h"
 
 WaitView::WaitView(QObject* parent) : QObject(parent) {}
 

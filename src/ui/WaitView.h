@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Label.h"
-#include "platform/Spinner.h"
-#include "platform/View.h"
+#include "platform/view/Label.h"
+#include "platform/view/Spinner.h"
+#include "platform/view/View.h"
 
 #include <QObject>
 #include <QPointer>

@@ -5,8 +5,8 @@
 #include "app/AppDelegate.h"
 #include "app/RootViewController.h"
 #include "data/Database.h"
-#include "platform/Application.h"
-#include "platform/Window.h"
+#include "platform/core/Application.h"
+#include "platform/view/Window.h"
 
 #include <QFile>
 #include <QFileInfo>

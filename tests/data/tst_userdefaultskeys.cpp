@@ -2,7 +2,7 @@
 #include "TempCaches.h"
 
 #include "data/UserDefaultsKeys.h"
-#include "platform/UserDefaults.h"
+#include "platform/core/UserDefaults.h"
 
 #include <QtTest>
 

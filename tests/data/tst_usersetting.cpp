@@ -3,7 +3,7 @@
 #include "TempCaches.h"
 
 #include "data/UserSetting.h"
-#include "platform/PropertyList.h"
+#include "platform/core/PropertyList.h"
 
 #include <QDir>
 #include <QFile>

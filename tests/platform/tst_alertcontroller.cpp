@@ -1,9 +1,9 @@
 // Alerts and action sheets: button indices as the platform numbers them, Escape and taps outside as
 // the cancel button, drawn inside the window without blocking, and silent when their screen is gone.
-#include "platform/AlertController.h"
-#include "platform/DeviceProfile.h"
-#include "platform/View.h"
-#include "platform/Window.h"
+#include "platform/core/DeviceProfile.h"
+#include "platform/view/AlertController.h"
+#include "platform/view/View.h"
+#include "platform/view/Window.h"
 
 #include "TestClock.h"
 

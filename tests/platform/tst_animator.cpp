@@ -1,7 +1,7 @@
 // View animations: values follow the clock, a restart continues from where the view is, and a dead
 // owner or view stops everything.
-#include "platform/Animator.h"
-#include "platform/View.h"
+#include "platform/view/Animator.h"
+#include "platform/view/View.h"
 
 #include "TestClock.h"
 

@@ -1,7 +1,7 @@
 // The application package: packaged files by name and type, the string table and the caches folder.
-#include "platform/BuildSettings.h"
-#include "platform/Bundle.h"
-#include "platform/Storage.h"
+#include "app/BuildSettings.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Storage.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -107,6 +107,8 @@ void TestBundle::stringTableOverride()
 
 void TestBundle::shortVersion()
 {
+    // The application sets its version at start-up; the bundle answers with it.
+    QCoreApplication::setApplicationVersion(BuildSettings::version());
     QVERIFY(!Bundle::shortVersionString().isEmpty());
     QCOMPARE(Bundle::shortVersionString(), BuildSettings::version());
 }

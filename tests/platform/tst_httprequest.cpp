@@ -1,5 +1,5 @@
-#include "platform/HttpRequest.h"
-#include "platform/HttpRequestDelegate.h"
+#include "platform/net/HttpRequest.h"
+#include "platform/net/HttpRequestDelegate.h"
 
 #include "TestClock.h"
 #include "TestContentServer.h"

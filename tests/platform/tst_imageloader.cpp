@@ -1,5 +1,5 @@
-#include "platform/ImageLoader.h"
-#include "platform/ImageView.h"
+#include "platform/net/ImageLoader.h"
+#include "platform/view/ImageView.h"
 
 #include "TempCaches.h"
 #include "TestClock.h"

@@ -1,9 +1,9 @@
 // Appearance calls of screens in a navigation stack and in modal presentations: the platform's order,
 // the did-calls after the transition on the clock, and exactly one call per real appearance.
-#include "platform/DeviceProfile.h"
-#include "platform/NavigationController.h"
-#include "platform/ViewController.h"
-#include "platform/Window.h"
+#include "platform/core/DeviceProfile.h"
+#include "platform/view/NavigationController.h"
+#include "platform/view/ViewController.h"
+#include "platform/view/Window.h"
 
 #include "TestClock.h"
 

@@ -1,12 +1,12 @@
 // The small platform widgets: labels, spinners, image buttons, packaged images, and the view state
 // (alpha, scale) that decides what is drawn and what takes clicks.
-#include "platform/DeviceProfile.h"
-#include "platform/ImageButton.h"
-#include "platform/Images.h"
-#include "platform/Label.h"
-#include "platform/Spinner.h"
-#include "platform/View.h"
-#include "platform/Window.h"
+#include "platform/core/DeviceProfile.h"
+#include "platform/view/ImageButton.h"
+#include "platform/view/Images.h"
+#include "platform/view/Label.h"
+#include "platform/view/Spinner.h"
+#include "platform/view/View.h"
+#include "platform/view/Window.h"
 
 #include "TestClock.h"
 

@@ -1,6 +1,6 @@
 // Property-list files: what is written reads back the same, and nothing that is not a readable
 // dictionary can crash the reader or be taken for one.
-#include "platform/PropertyList.h"
+#include "platform/core/PropertyList.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // after the values went through the file.
 #include "TempCaches.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/core/UserDefaults.h"
 
 #include <QFile>
 #include <QtTest>

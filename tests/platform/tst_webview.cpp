@@ -1,6 +1,6 @@
-#include "platform/WebProfile.h"
-#include "platform/WebView.h"
-#include "platform/WebViewDelegate.h"
+#include "platform/web/WebProfile.h"
+#include "platform/web/WebView.h"
+#include "platform/web/WebViewDelegate.h"
 
 #include "TestContentServer.h"
 

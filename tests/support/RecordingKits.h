@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/FeedbackComponent.h"
-#include "platform/PushClient.h"
-#include "platform/SharingKit.h"
-#include "platform/UsageReportClient.h"
+#include "platform/kits/FeedbackComponent.h"
+#include "platform/kits/PushClient.h"
+#include "platform/kits/SharingKit.h"
+#include "platform/kits/UsageReportClient.h"
 
 #include <QStringList>
 

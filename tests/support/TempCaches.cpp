@@ -2,8 +2,8 @@
 
 #include "data/Database.h"
 #include "data/Databasead.h"
-#include "platform/Storage.h"
-#include "platform/UserDefaults.h"
+#include "platform/core/Storage.h"
+#include "platform/core/UserDefaults.h"
 
 #include <QDir>
 

@@ -3,8 +3,8 @@
 #include "ui/NavigationControllerPro.h"
 #include "ui/PortraitViewController.h"
 
-#include "platform/DeviceProfile.h"
-#include "platform/Window.h"
+#include "platform/core/DeviceProfile.h"
+#include "platform/view/Window.h"
 
 #include "TestClock.h"
 

@@ -1,13 +1,13 @@
 // The side screens' title label and back button in the navigation bar.
 #include "ui/TitleBarBuilder.h"
 
-#include "platform/DeviceProfile.h"
-#include "platform/ImageButton.h"
-#include "platform/Images.h"
-#include "platform/Label.h"
-#include "platform/NavigationController.h"
-#include "platform/View.h"
-#include "platform/Window.h"
+#include "platform/core/DeviceProfile.h"
+#include "platform/view/ImageButton.h"
+#include "platform/view/Images.h"
+#include "platform/view/Label.h"
+#include "platform/view/NavigationController.h"
+#include "platform/view/View.h"
+#include "platform/view/Window.h"
 
 #include "TestClock.h"
 

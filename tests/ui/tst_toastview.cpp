@@ -3,10 +3,10 @@
 // disappears while its toast shows.
 #include "ui/ToastView.h"
 
-#include "platform/DeviceProfile.h"
-#include "platform/Label.h"
-#include "platform/View.h"
-#include "platform/Window.h"
+#include "platform/core/DeviceProfile.h"
+#include "platform/view/Label.h"
+#include "platform/view/View.h"
+#include "platform/view/Window.h"
 
 #include "TestClock.h"
 

@@ -2,8 +2,8 @@
 // transparent to clicks so the views under it keep working.
 #include "ui/WaitView.h"
 
-#include "platform/DeviceProfile.h"
-#include "platform/Window.h"
+#include "platform/core/DeviceProfile.h"
+#include "platform/view/Window.h"
 
 #include "TestClock.h"
 

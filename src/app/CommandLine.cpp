@@ -1,0 +1,54 @@
+#include "app/CommandLine.h"
+
+#include "app/BuildSettings.h"
+#include "platform/core/DeviceProfile.h"
+
+#include <QCommandLineParser>
+#include <QUrl>
+
+#include <cstdio>
+
+std::optional<int> CommandLine::apply(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Lumivista photo-album browser"));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption server(QStringLiteral("server"),
+                                    QStringLiteral("Content-server base address."), QStringLiteral("url"));
+    const QCommandLineOption device(
+        QStringLiteral("device"),
+        QStringLiteral("Device profile: WxH[@PWxPH][,version], e.g. 320x480@640x960,7.1."),
+        QStringLiteral("profile"));
+    parser.addOption(server);
+    parser.addOption(device);
+    if (!parser.parse(arguments)) {
+        std::fprintf(stderr, "lumivista: %s\n", qPrintable(parser.errorText()));
+        return 2;
+    }
+    if (parser.isSet(help)) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        std::printf("lumivista %s\n", qPrintable(BuildSettings::version()));
+        return 0;
+    }
+    if (parser.isSet(server)) {
+        const QUrl url(parser.value(server));
+        if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https") || url.host().isEmpty()) {
+            std::fprintf(stderr, "lumivista: --server needs an http or https address\n");
+            return 2;
+        }
+        BuildSettings::setServerUrl(url.toString(QUrl::StripTrailingSlash));
+    }
+    if (parser.isSet(device)) {
+        const auto profile = DeviceProfile::parse(parser.value(device));
+        if (!profile) {
+            std::fprintf(stderr, "lumivista: unknown device profile '%s'\n", qPrintable(parser.value(device)));
+            return 2;
+        }
+        DeviceProfile::setCurrent(*profile);
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,31 @@
+#include "platform/kits/SystemOpener.h"
+
+#include <QDesktopServices>
+
+namespace {
+SystemOpener::Handler& handler()
+{
+    static SystemOpener::Handler h;
+    return h;
+}
+} // namespace
+
+bool SystemOpener::isAllowed(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
+}
+
+bool SystemOpener::openURL(const QUrl& url)
+{
+    if (!isAllowed(url))
+        return false;
+    if (handler())
+        return handler()(url);
+    return QDesktopServices::openUrl(url);
+}
+
+void SystemOpener::setHandler(Handler h)
+{
+    handler() = std::move(h);
+}

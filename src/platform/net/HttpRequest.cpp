@@ -1,0 +1,272 @@
+#include "platform/net/HttpRequest.h"
+
+#include "platform/core/Clock.h"
+#include "platform/net/HttpRequestDelegate.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QThread>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<quint64> nextId{1};
+
+// One manager for the process, living on the UI thread as a child of the application so it goes away
+// with it. It also carries the queued callbacks: if it is destroyed at exit, pending ones are dropped.
+QNetworkAccessManager* sharedManager()
+{
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager) {
+        manager = new QNetworkAccessManager(QCoreApplication::instance());
+        manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    }
+    return manager;
+}
+
+// Errors below 100 are the transport's own (refused, closed, time-out, cancelled, TLS, redirect loops):
+// whatever status line may have arrived, the answer did not arrive whole.
+bool isTransportError(QNetworkReply::NetworkError error)
+{
+    return error != QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError;
+}
+
+// Qt now and then reports a body cut short by a closed connection as complete. The declared length
+// tells, unless the body came compressed (the length is then the compressed one).
+bool isCutShort(QNetworkReply* reply, qsizetype received)
+{
+    const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (!declared.isValid())
+        return false;
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity")
+        return false;
+    return received < declared.toLongLong();
+}
+
+} // namespace
+
+std::shared_ptr<HttpRequest> HttpRequest::create(const QUrl& url)
+{
+    return std::shared_ptr<HttpRequest>(new HttpRequest(url));
+}
+
+QNetworkAccessManager* HttpRequest::networkManager()
+{
+    return sharedManager();
+}
+
+HttpRequest::HttpRequest(const QUrl& url)
+    : m_id(nextId.fetch_add(1, std::memory_order_relaxed)), m_url(url), m_context(std::make_unique<QObject>())
+{
+}
+
+HttpRequest::~HttpRequest()
+{
+    // Only reached when nothing is running (a running request holds itself), or when the manager's
+    // replies were destroyed under us at exit; either way, end without telling anyone.
+    detachReply(true);
+}
+
+void HttpRequest::setDelegate(HttpRequestDelegate* delegate)
+{
+    m_delegate = delegate;
+    QObject* object = dynamic_cast<QObject*>(delegate);
+    m_delegateObject = object;
+    m_delegateIsObject = object != nullptr;
+}
+
+HttpRequestDelegate* HttpRequest::delegate() const
+{
+    if (m_delegateIsObject && !m_delegateObject)
+        return nullptr;
+    return m_delegate;
+}
+
+void HttpRequest::startAsynchronous()
+{
+    Q_ASSERT(QThread::currentThread() == m_context->thread());
+    if (m_state == State::Running)
+        return;
+
+    ++m_generation;
+    m_state = State::Running;
+    m_endPosted = false;
+    m_endDelivered = false;
+    m_statusCode = 0;
+    m_data.clear();
+    m_error = Error::None;
+    m_errorString.clear();
+
+    const QString scheme = m_url.scheme().toLower();
+    if (!m_url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        m_state = State::Done;
+        m_error = Error::UnsupportedUrl;
+        m_errorString = QStringLiteral("Unsupported address: %1").arg(m_url.toDisplayString());
+        post(Event::Ended);
+        return;
+    }
+
+    m_self = shared_from_this();
+    post(Event::Started);
+
+    QNetworkRequest request(m_url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply* reply = sharedManager()->get(request);
+    m_reply = reply;
+    QObject* context = m_context.get();
+    QObject::connect(reply, &QNetworkReply::readyRead, context, [this] { onReadyRead(); });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, context, [this] { armTimeOut(); });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, context, [this] { armTimeOut(); });
+    QObject::connect(reply, &QNetworkReply::uploadProgress, context, [this] { armTimeOut(); });
+    QObject::connect(reply, &QNetworkReply::redirected, context, [this] { armTimeOut(); });
+    QObject::connect(reply, &QNetworkReply::finished, context, [this] { onReplyFinished(); });
+    QObject::connect(reply, &QObject::destroyed, context, [this] { onReplyDestroyed(); });
+    armTimeOut();
+}
+
+void HttpRequest::cancel()
+{
+    if (m_state == State::Running) {
+        end(Error::Cancelled, QStringLiteral("Cancelled"), true);
+        return;
+    }
+    if (m_state == State::Done && m_endPosted && !m_endDelivered) {
+        // The answer is in but not yet reported: report the cancel in its place.
+        m_statusCode = 0;
+        m_error = Error::Cancelled;
+        m_errorString = QStringLiteral("Cancelled");
+    }
+}
+
+void HttpRequest::clearDelegatesAndCancel()
+{
+    m_delegate = nullptr;
+    m_delegateObject = nullptr;
+    m_delegateIsObject = false;
+    // Everything already queued carries the old generation and is dropped on arrival.
+    ++m_generation;
+    if (m_state == State::Running) {
+        end(Error::Cancelled, QStringLiteral("Cancelled"), false);
+    } else if (m_state == State::Done && !m_endDelivered) {
+        m_statusCode = 0;
+        m_error = Error::Cancelled;
+        m_errorString = QStringLiteral("Cancelled");
+    }
+}
+
+void HttpRequest::armTimeOut()
+{
+    const quint64 generation = ++m_timeOutGeneration;
+    if (m_timeOutSeconds <= 0)
+        return;
+    Clock::shared().after(m_timeOutSeconds, m_context.get(), [this, generation] {
+        if (generation == m_timeOutGeneration && m_state == State::Running)
+            onTimeOut();
+    });
+}
+
+void HttpRequest::onReadyRead()
+{
+    if (m_reply)
+        m_data += m_reply->readAll();
+    armTimeOut();
+}
+
+void HttpRequest::onReplyFinished()
+{
+    if (m_state != State::Running || !m_reply)
+        return;
+    QNetworkReply* reply = m_reply;
+    m_data += reply->readAll();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = reply->error();
+    if (!status.isValid() || isTransportError(error) || isCutShort(reply, m_data.size()))
+        end(Error::NoAnswer,
+            error != QNetworkReply::NoError ? reply->errorString() : QStringLiteral("Answer cut short"),
+            true);
+    else
+        end(Error::None, QString(), true, status.toInt());
+}
+
+void HttpRequest::onReplyDestroyed()
+{
+    // The manager went away with its replies (application exit): nobody can be told any more.
+    m_reply = nullptr;
+    if (m_state != State::Running)
+        return;
+    end(Error::NoAnswer, QStringLiteral("Network manager destroyed"), false);
+}
+
+void HttpRequest::onTimeOut()
+{
+    end(Error::TimedOut, QStringLiteral("No activity for %1 s").arg(m_timeOutSeconds), true);
+}
+
+void HttpRequest::end(Error error, const QString& text, bool report, int statusCode)
+{
+    // Released on return; when it was the last reference this request is destroyed then, so callers
+    // touch nothing after calling end().
+    const auto keep = std::move(m_self);
+    m_state = State::Done;
+    m_statusCode = statusCode;
+    m_error = error;
+    m_errorString = text;
+    ++m_timeOutGeneration;
+    if (report)
+        post(Event::Ended); // the queued call holds its own reference from here on
+    detachReply(error != Error::None);
+}
+
+void HttpRequest::detachReply(bool abort)
+{
+    QNetworkReply* reply = m_reply;
+    m_reply = nullptr;
+    if (!reply)
+        return;
+    // abort() emits finished(): cut our connections first so it is not taken for an answer.
+    QObject::disconnect(reply, nullptr, m_context.get(), nullptr);
+    if (abort)
+        reply->abort();
+    reply->deleteLater();
+}
+
+void HttpRequest::post(Event event)
+{
+    if (event == Event::Ended)
+        m_endPosted = true;
+    const quint64 generation = m_generation;
+    // The queued call holds a strong reference: the request lives until it has been told, and is never
+    // destroyed inside one of its own handlers.
+    QMetaObject::invokeMethod(
+        sharedManager(), [self = shared_from_this(), generation, event] { self->deliver(generation, event); },
+        Qt::QueuedConnection);
+}
+
+void HttpRequest::deliver(quint64 generation, Event event)
+{
+    if (generation != m_generation)
+        return;
+    if (event == Event::Ended) {
+        if (m_endDelivered)
+            return;
+        m_endDelivered = true;
+    }
+    HttpRequestDelegate* target = delegate();
+    if (!target)
+        return;
+    switch (event) {
+    case Event::Started:
+        target->requestStarted(this);
+        break;
+    case Event::Ended:
+        if (m_error == Error::None)
+            target->requestFinished(this);
+        else
+            target->requestFailed(this);
+        break;
+    }
+}

@@ -1,0 +1,159 @@
+#include "platform/view/Window.h"
+
+#include "platform/core/Application.h"
+#include "platform/core/Clock.h"
+#include "platform/view/StatusBar.h"
+#include "platform/view/View.h"
+#include "platform/view/ViewController.h"
+
+#include <QShortcut>
+
+namespace {
+QPointer<Window> theKeyWindow;
+}
+
+Window::Window(const QRect& frame, QWidget* parent) : QWidget(parent)
+{
+    setWindowTitle(QStringLiteral("Lumivista"));
+    setFixedSize(frame.size());
+    setAutoFillBackground(true);
+    m_statusBar = new StatusBar(this);
+    layoutStatusBar();
+    auto* rotateKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
+    rotateKey->setContext(Qt::WindowShortcut);
+    connect(rotateKey, &QShortcut::activated, this, &Window::rotate);
+    if (Application* app = Application::shared()) {
+        connect(app, &Application::statusBarChanged, this, &Window::layoutStatusBar);
+    }
+}
+
+Window::~Window()
+{
+    delete m_root.data();
+}
+
+Window* Window::keyWindow()
+{
+    return theKeyWindow;
+}
+
+void Window::setRootViewController(ViewController* controller)
+{
+    if (m_root == controller)
+        return;
+    if (m_root) {
+        m_root->beginAppearance(false, false);
+        m_root->endAppearance(false, false);
+        m_root->deleteLater();
+    }
+    m_root = controller;
+    if (!controller)
+        return;
+    QWidget* v = controller->view();
+    v->setParent(this);
+    v->setGeometry(rect());
+    v->show();
+    v->lower();
+    if (isVisible()) {
+        controller->beginAppearance(true, false);
+        controller->endAppearance(true, false);
+    }
+    layoutStatusBar();
+}
+
+void Window::setBackgroundColor(const QColor& color)
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, color);
+    setPalette(pal);
+}
+
+void Window::makeKeyAndVisible()
+{
+    theKeyWindow = this;
+    show();
+    if (m_root && !m_root->isAppeared()) {
+        m_root->beginAppearance(true, false);
+        m_root->endAppearance(true, false);
+    }
+}
+
+void Window::showPresented(QWidget* view, bool animated)
+{
+    Q_UNUSED(animated)
+    m_presented.append(view);
+    view->setParent(this);
+    view->setGeometry(rect());
+    view->show();
+    view->raise();
+    layoutStatusBar();
+}
+
+void Window::hidePresented(QWidget* view, bool animated)
+{
+    Q_UNUSED(animated)
+    m_presented.removeAll(view);
+    view->hide();
+}
+
+ViewController* Window::topViewController() const
+{
+    ViewController* top = m_root;
+    while (top && top->presentedViewController())
+        top = top->presentedViewController();
+    return top;
+}
+
+bool Window::rotateTo(DeviceProfile::Orientation orientation)
+{
+    DeviceProfile profile = DeviceProfile::current();
+    const DeviceProfile::Orientation from = profile.orientation();
+    if (orientation == from)
+        return false;
+    ViewController* top = topViewController();
+    if (!top)
+        return false;
+    if (!top->shouldAutorotate() || !(top->supportedInterfaceOrientations() & (1 << orientation)))
+        return false;
+    top->willRotateToInterfaceOrientationDuration(orientation, kRotationSeconds);
+    profile.setOrientation(orientation);
+    DeviceProfile::setCurrent(profile);
+    const QSize portrait = profile.portraitPoints();
+    const QSize size = DeviceProfile::isLandscape(orientation) ? portrait.transposed() : portrait;
+    setFixedSize(size);
+    for (QObject* child : children()) {
+        if (auto* w = qobject_cast<QWidget*>(child); w && w != m_statusBar)
+            w->setGeometry(rect());
+    }
+    top->willAnimateRotationToInterfaceOrientationDuration(orientation, kRotationSeconds);
+    QPointer<ViewController> target(top);
+    Clock::shared().after(kRotationSeconds, this, [target, from] {
+        if (target)
+            target->didRotateFromInterfaceOrientation(from);
+    });
+    layoutStatusBar();
+    return true;
+}
+
+void Window::rotate()
+{
+    const auto o = DeviceProfile::current().orientation();
+    rotateTo(DeviceProfile::isLandscape(o) ? DeviceProfile::Portrait : DeviceProfile::LandscapeRight);
+}
+
+void Window::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutStatusBar();
+}
+
+void Window::layoutStatusBar()
+{
+    if (!m_statusBar)
+        return;
+    const bool hidden = Application::shared() && Application::shared()->isStatusBarHidden();
+    m_statusBar->setGeometry(0, 0, width(), 20);
+    m_statusBar->setVisible(!hidden);
+    m_statusBar->raise();
+    m_statusBar->update();
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/core/DeviceProfile.h"
+#include "platform/view/ViewController.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class StatusBar;
+
+// The application's one window, the size of the device profile's screen. It hosts the root screen,
+// the screens presented modally over it and the status bar, and carries out rotation.
+class Window : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Window(const QRect& frame, QWidget* parent = nullptr);
+    ~Window() override;
+
+    static Window* keyWindow();
+
+    ViewController* rootViewController() const { return m_root; }
+    // The window keeps (owns) its root screen.
+    void setRootViewController(ViewController* controller);
+    void setBackgroundColor(const QColor& color);
+    void makeKeyAndVisible();
+
+    // Used by modal presentation: shows or removes a presented screen's view over everything.
+    void showPresented(QWidget* view, bool animated);
+    void hidePresented(QWidget* view, bool animated);
+
+    // The screen that answers rotation questions now: the top of the presented chain (a container
+    // answers for itself; it does not hand the question to its screens).
+    ViewController* topViewController() const;
+    // Asks the top screen and, when it agrees, turns the interface: bounds swap and the rotation
+    // events arrive in the platform's order. Returns whether the interface turned.
+    bool rotateTo(DeviceProfile::Orientation orientation);
+    // Keyboard shortcut entry: turns to the next orientation (portrait <-> landscape right).
+    void rotate();
+
+    static constexpr double kRotationSeconds = 0.3;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void layoutStatusBar();
+    QPointer<ViewController> m_root;
+    QPointer<StatusBar> m_statusBar;
+    QList<QPointer<QWidget>> m_presented;
+};

@@ -1,0 +1,31 @@
+#include "platform/web/WebProfile.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+
+QWebEngineProfile* WebProfile::shared()
+{
+    static QPointer<QWebEngineProfile> profile;
+    if (!profile) {
+        // No storage name: off the record.
+        profile = new QWebEngineProfile(QCoreApplication::instance());
+        QWebEngineSettings* settings = profile->settings();
+        settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+        settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+        settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+        settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+        settings->setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
+        settings->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+        QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile,
+                         [](QWebEngineDownloadRequest* download) { download->cancel(); });
+    }
+    return profile;
+}
+
+void WebProfile::clearCache()
+{
+    shared()->clearHttpCache();
+}
