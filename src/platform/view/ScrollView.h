@@ -2,10 +2,16 @@
 
 #include "platform/view/View.h"
 
+#include "platform/view/Animator.h"
+
+#include <QMarginsF>
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
 #include <QSizeF>
+
+#include <functional>
+#include <memory>
 
 class ScrollViewDelegate;
 
@@ -22,12 +28,32 @@ class ScrollViewDelegate;
 // pull (D = the view's width or height); released past an edge it springs back in about 0.4 s without
 // overshoot. A pager rests on the nearest page, or the next one in the direction of a fling, at most
 // one page per drag; its page is its own width (a pager wider than the screen pages by that width).
+//
+// Desktop input: a mouse drag starts once the pointer has moved a few points from the press, also
+// when the press landed on a subview (which then gets its release outside itself, so a button under
+// the finger does not click); presses and double clicks themselves always reach the subviews. A wheel
+// burst is one drag that ends once the wheel has been idle for kWheelIdleSeconds on the Clock; on a
+// pager a burst of at least kWheelPageDistance turns one page in its direction. A key is a drag that
+// ends at once and then moves to its target like a deceleration: Left/Right (a page on a pager, a line
+// otherwise), Up/Down (a line), Page Up/Page Down (a page, or a screen less a line), Home/End (start,
+// end). Keys and wheel on an axis the view cannot scroll go on to the parent widget.
 class ScrollView : public View
 {
     Q_OBJECT
 public:
     static constexpr double kDecelerationRateNormal = 0.998;
     static constexpr double kDecelerationRateFast = 0.99;
+    // Animated offsets and zooms.
+    static constexpr double kAnimationSeconds = 0.3;
+    // A release with at least this speed (points per second) is a fling for paging.
+    static constexpr double kPagingFlingVelocity = 250.0;
+    static constexpr double kWheelIdleSeconds = 0.15;
+    // Points per wheel notch (120 units of angle delta); a touchpad's pixel delta is taken as it is.
+    static constexpr double kWheelStep = 40.0;
+    static constexpr double kWheelPageDistance = 30.0;
+    static constexpr double kKeyLineStep = 40.0;
+    // Pointer movement before a mouse press becomes a drag.
+    static constexpr double kDragStartDistance = 4.0;
 
     explicit ScrollView(QWidget* parent = nullptr);
     ScrollView(const QRectF& frame, QWidget* parent = nullptr);
@@ -47,6 +73,17 @@ public:
     void setContentOffset(const QPointF& offset);
     // Animated: moves over 0.3 s on the Clock, then didEndScrollingAnimation. Not animated: as above.
     void setContentOffsetAnimated(const QPointF& offset, bool animated);
+    // Moves the offset over `seconds` with `easing` on the Clock (no delegate end event of its own);
+    // `completion` gets finished = false when a drag, another offset animation or the view's end
+    // interrupts it. Used by animation groups.
+    void animateContentOffset(const QPointF& offset, double seconds, Animator::Easing easing,
+                              std::function<void(bool finished)> completion = {});
+    // Whether an offset animation runs, and where it goes (test hook).
+    bool isScrollAnimating() const;
+    QPointF scrollAnimationTarget() const;
+    // The smallest and largest offsets at rest (the content's edges with the inset).
+    QPointF minimumContentOffset() const;
+    QPointF maximumContentOffset() const;
     // Scrolls the least that makes `rect` (content coordinates) visible.
     void scrollRectToVisible(const QRectF& rect, bool animated);
     // Extra scrollable space around the content (top, left, bottom, right), as the pull-to-refresh
@@ -107,6 +144,7 @@ public:
     // A scroll view nested in this one with the same axis gets the drag first and hands it on once it
     // is at its edge (a zoomed picture in a pager). Set on the inner view.
     void setNestedInOuterScrollView(bool nested);
+    bool isNestedInOuterScrollView() const;
 
 signals:
     void contentOffsetChanged(QPointF offset);
