@@ -80,12 +80,23 @@ public:
     void tableViewDidSelectRowAtIndexPath(TableView*, const IndexPath& ip) override { selected.append(ip); }
 };
 
+// Mouse input as the window system delivers it (to the widget under the pointer, spontaneous), so the
+// scroll view's drag handling sees it as it sees a user's.
 void sendMouse(QWidget* widget, QEvent::Type type, QPointF pos)
 {
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, pos, widget->mapToGlobal(pos), button, buttons, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &event);
+    QWindow* window = widget->window()->windowHandle();
+    const QPoint at = widget->mapTo(widget->window(), pos.toPoint());
+    switch (type) {
+    case QEvent::MouseButtonPress:
+        QTest::mousePress(window, Qt::LeftButton, {}, at);
+        break;
+    case QEvent::MouseMove:
+        QTest::mouseMove(window, at);
+        break;
+    default:
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+        break;
+    }
 }
 
 } // namespace
@@ -103,6 +114,7 @@ private slots:
     void cleanup()
     {
         table.reset();
+        host.reset();
         source.reset();
         clock.reset();
     }
@@ -328,6 +340,7 @@ private slots:
         QFETCH(qreal, highlight);
         source->selectionStyle = TableViewCell::SelectionStyle(selectionStyle);
         makeTable(QRectF(0, 0, 320, 480), {100});
+        showTable();
         table->setContentOffset(QPointF(0, 100));
 
         // Content y = 100 + 40: row 3.
@@ -349,13 +362,26 @@ private slots:
         QCOMPARE(View::alpha(cell->selectedBackgroundView()), 0.0);
     }
 
+    void dragIsNoTap_data()
+    {
+        QTest::addColumn<qreal>("dy");
+        QTest::newRow("off the row") << qreal(-30);
+        QTest::newRow("back onto the row") << qreal(0);
+    }
     void dragIsNoTap()
     {
+        QFETCH(qreal, dy);
         makeTable(QRectF(0, 0, 320, 480), {100});
+        showTable();
+        table->setContentOffset(QPointF(0, 100));
         sendMouse(table.get(), QEvent::MouseButtonPress, QPointF(50, 40));
+        QVERIFY(table->cellForRowAtIndexPath({0, 3})->isHighlighted());
         sendMouse(table.get(), QEvent::MouseMove, QPointF(50, 30));
         sendMouse(table.get(), QEvent::MouseMove, QPointF(50, 10));
-        sendMouse(table.get(), QEvent::MouseButtonRelease, QPointF(50, 10));
+        QVERIFY(table->isDragging());
+        sendMouse(table.get(), QEvent::MouseMove, QPointF(50, 40 + dy));
+        sendMouse(table.get(), QEvent::MouseButtonRelease, QPointF(50, 40 + dy));
+        table->finishScrolling();
         QVERIFY(source->selected.isEmpty());
         QCOMPARE(table->indexPathForSelectedRow(), std::nullopt);
         for (TableViewCell* cell : table->visibleCells()) {
@@ -472,6 +498,14 @@ private slots:
     }
 
 private:
+    void showTable()
+    {
+        host = std::make_unique<QWidget>();
+        host->resize(table->size());
+        table->setParent(host.get());
+        host->show();
+        QVERIFY(QTest::qWaitForWindowExposed(host.get()));
+    }
     void makeTable(const QRectF& frame, const QList<int>& rows,
                    TableView::Style style = TableView::Style::Plain)
     {
@@ -485,6 +519,7 @@ private:
     std::unique_ptr<TestClock> clock;
     std::unique_ptr<Source> source;
     std::unique_ptr<TableView> table;
+    std::unique_ptr<QWidget> host;
 };
 
 QTEST_MAIN(tst_TableView)

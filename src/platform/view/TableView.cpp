@@ -116,7 +116,12 @@ TableView::TableView(const QRectF& frame, Style style, QWidget* parent)
     d->style = style;
     setBackgroundColor(style == Style::Grouped ? kGroupedBackground : kPlainBackground);
     setAlwaysBounceVertical(true);
-    connect(this, &ScrollView::contentOffsetChanged, this, [this] { layoutRows(); });
+    connect(this, &ScrollView::contentOffsetChanged, this, [this] {
+        // A press that turned into a drag is no tap any more.
+        if (d->pressPosition && isTracking())
+            cancelPress();
+        layoutRows();
+    });
 }
 
 TableView::~TableView() = default;
@@ -484,16 +489,17 @@ bool TableView::event(QEvent* event)
         }
         break;
     case QEvent::MouseButtonRelease: {
+        // A tap: released over the row it pressed, without a drag in between. (The scroll view takes
+        // the release of a drag itself, and tells the pressed view of it with a release far outside.)
+        const QPointF position = static_cast<QMouseEvent*>(event)->position();
         const bool wasDragging = isDragging();
         const bool result = ScrollView::event(event);
-        if (d->pressPosition && !wasDragging) {
-            const auto row = d->pressedRow;
-            cancelPress();
-            if (row)
-                tapRowAtIndexPath(*row);
-        } else {
-            cancelPress();
-        }
+        const auto row = d->pressedRow;
+        const bool tap = d->pressPosition && !wasDragging && row &&
+                         indexPathForRowAtPoint(contentView()->mapFrom(this, position)) == row;
+        cancelPress();
+        if (tap)
+            tapRowAtIndexPath(*row);
         return result;
     }
     default:
