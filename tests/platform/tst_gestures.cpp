@@ -4,6 +4,7 @@
 #include "platform/core/DeviceProfile.h"
 #include "platform/view/LongPressGestureRecognizer.h"
 #include "platform/view/PinchGestureRecognizer.h"
+#include "platform/view/ScrollView.h"
 #include "platform/view/SwipeGestureRecognizer.h"
 #include "platform/view/TapGestureRecognizer.h"
 #include "platform/view/View.h"
@@ -310,6 +311,33 @@ private slots:
         QCOMPARE(content->pos(), QPoint(60, 0));
         // And the next click works again.
         run(QStringLiteral("c 150 150; w T+; ? single@150,150"));
+    }
+
+    void tapOnAPageOfAScrollView()
+    {
+        // A picture page: taps on a view inside a pager's content, the pager over the whole pad.
+        auto* pager = new ScrollView(QRectF(0, 100, 300, 300), window.get());
+        View::addSubview(window.get(), pager);
+        pager->setPagingEnabled(true);
+        pager->setContentSize(QSizeF(900, 300));
+        auto* picture = new View(QRectF(300, 0, 300, 300), pager->contentView());
+        View::addSubview(pager->contentView(), picture);
+        pager->setContentOffset(QPointF(300, 0));
+        auto* single = new TapGestureRecognizer(picture);
+        auto* twice = new TapGestureRecognizer(picture, 2);
+        single->requireGestureRecognizerToFail(twice);
+        record(single, QStringLiteral("single"));
+        record(twice, QStringLiteral("double"));
+        auto* hold = new LongPressGestureRecognizer(picture);
+        connect(hold, &GestureRecognizer::triggered, this, [this] { log << QStringLiteral("hold@0,0"); });
+
+        run(QStringLiteral(
+            "c 100 100; w T+; ? single@100,100; d 120 80; w 5; ? single@100,100,double@120,80"));
+        QCOMPARE(pager->contentOffset(), QPointF(300, 0));
+        // A drag pages the pager and is no tap, no long press.
+        log.clear();
+        run(QStringLiteral("p 250 150; m 246 150; m 150 150; m 40 150; r 40 150; w 5; ? -"));
+        QCOMPARE(pager->contentOffset(), QPointF(600, 0));
     }
 
     void longPress_data()
