@@ -16,7 +16,7 @@
 // wait in order of asking and are not on the clock while they wait. Only a whole answer with a 2xx
 // status is a finish; a cut-short body, another status, no answer or an oversized body is a failure.
 // Handlers are called on the UI thread, never from inside enqueue() or cancel(). UI thread only.
-class ImageDownloadQueue : public QObject, private HttpRequestDelegate
+class ImageDownloadQueue : public QObject, public HttpRequestDelegate
 {
     Q_OBJECT
 public:
