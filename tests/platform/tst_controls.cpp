@@ -1,6 +1,7 @@
 // Controls: the switch, the plain-text view with its content inset, and the caption's rich-text view
 // (no script, no remote resource, links put to a policy and never followed).
 #include "platform/core/DeviceProfile.h"
+#include "platform/view/LayoutResource.h"
 #include "platform/view/RichTextView.h"
 #include "platform/view/Switch.h"
 #include "platform/view/TextView.h"
@@ -15,6 +16,7 @@
 #include <QNetworkReply>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QtTest>
 
@@ -354,6 +356,44 @@ private slots:
         // A click beside the link asks nothing.
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(2, 150));
         QCOMPARE(calls.size(), 1);
+    }
+
+    void controlsComeFromLayoutResources()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QFile file(folder.filePath(QStringLiteral("Caption.json")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"objects": [{"class": "View", "frame": [0, 0, 320, 200], "subviews": [
+            {"class": "Switch", "outlet": "toggle", "frame": [10, 10, 0, 0], "on": true,
+             "onTintColor": [255, 215, 0]},
+            {"class": "TextView", "outlet": "caption", "frame": [10, 50, 300, 77], "text": "<b>x</b>",
+             "fontSize": 15, "textColor": "white", "backgroundColor": "transparent", "editable": false,
+             "scrollEnabled": false},
+            {"class": "RichTextView", "outlet": "web", "frame": [10, 130, 300, 60]}]}]})");
+        file.close();
+        LayoutResource::setFolderOverride(folder.path());
+        LayoutResource::Result result = LayoutResource::load(QStringLiteral("Caption"));
+        LayoutResource::setFolderOverride({});
+        QVERIFY2(result.isValid(), qPrintable(result.error));
+        std::unique_ptr<QWidget> root(result.topLevelObjects.value(0));
+
+        auto* toggle = result.outlet<Switch>(QStringLiteral("toggle"));
+        QVERIFY(toggle);
+        QCOMPARE(View::frame(toggle), QRectF(10, 10, 51, 31));
+        QVERIFY(toggle->isOn());
+        QCOMPARE(toggle->onTintColor(), QColor(255, 215, 0));
+
+        auto* caption = result.outlet<TextView>(QStringLiteral("caption"));
+        QVERIFY(caption);
+        QCOMPARE(caption->text(), QStringLiteral("<b>x</b>"));
+        QCOMPARE(caption->font().pixelSize(), 15);
+        QCOMPARE(caption->textColor(), QColor(Qt::white));
+        QCOMPARE(caption->backgroundColor().alpha(), 0);
+        QVERIFY(!caption->isEditable());
+        QVERIFY(!caption->isScrollEnabled());
+
+        QVERIFY(result.outlet<RichTextView>(QStringLiteral("web")));
     }
 
 private:

@@ -4,6 +4,9 @@
 #include "platform/view/ImageView.h"
 #include "platform/view/Images.h"
 #include "platform/view/Label.h"
+#include "platform/view/RichTextView.h"
+#include "platform/view/Switch.h"
+#include "platform/view/TextView.h"
 #include "platform/view/View.h"
 
 #include <QFile>
@@ -31,6 +34,10 @@ QHash<QString, LayoutResource::Factory>& registry()
         f.insert(QStringLiteral("ImageView"), [](const QJsonObject&) -> QWidget* { return new ImageView(); });
         f.insert(QStringLiteral("ImageButton"),
                  [](const QJsonObject&) -> QWidget* { return new ImageButton(); });
+        f.insert(QStringLiteral("Switch"), [](const QJsonObject&) -> QWidget* { return new Switch(); });
+        f.insert(QStringLiteral("TextView"), [](const QJsonObject&) -> QWidget* { return new TextView(); });
+        f.insert(QStringLiteral("RichTextView"),
+                 [](const QJsonObject&) -> QWidget* { return new RichTextView(); });
         f.insert(QStringLiteral("TableViewCell"), [](const QJsonObject& node) -> QWidget* {
             return new TableViewCell(LayoutResource::cellStyle(node),
                                      node.value(QLatin1String("reuseIdentifier")).toString());
@@ -131,6 +138,8 @@ private:
                 v->setBackgroundColor(*color);
             else if (auto* label = qobject_cast<Label*>(view))
                 label->setBackgroundColor(*color);
+            else if (auto* textView = qobject_cast<TextView*>(view))
+                textView->setBackgroundColor(*color);
         }
         if (node.contains(QLatin1String("tag")))
             View::setTag(view, node.value(QLatin1String("tag")).toInt());
@@ -170,6 +179,23 @@ private:
                     node, "alignment",
                     {{"left", Qt::AlignLeft}, {"center", Qt::AlignHCenter}, {"right", Qt::AlignRight}}))
                 label->setTextAlignment(*alignment);
+        }
+        if (auto* textView = qobject_cast<TextView*>(view)) {
+            textView->setText(node.value(QLatin1String("text")).toString());
+            if (node.contains(QLatin1String("fontSize")) || node.contains(QLatin1String("bold"))) {
+                const qreal size =
+                    node.value(QLatin1String("fontSize")).toDouble(textView->font().pixelSize());
+                textView->setSystemFont(size, node.value(QLatin1String("bold")).toBool());
+            }
+            if (const auto color = colorOf(node.value(QLatin1String("textColor"))))
+                textView->setTextColor(*color);
+            textView->setEditable(node.value(QLatin1String("editable")).toBool(true));
+            textView->setScrollEnabled(node.value(QLatin1String("scrollEnabled")).toBool(true));
+        }
+        if (auto* control = qobject_cast<Switch*>(view)) {
+            control->setOn(node.value(QLatin1String("on")).toBool());
+            if (const auto color = colorOf(node.value(QLatin1String("onTintColor"))))
+                control->setOnTintColor(*color);
         }
         if (auto* cell = qobject_cast<TableViewCell*>(view)) {
             using S = TableViewCell::SelectionStyle;

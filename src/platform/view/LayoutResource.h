@@ -20,20 +20,24 @@
 //                                         what the caller takes)
 //
 // and each <view> is an object with
-//   "class"       required: "View", "Label", "ImageView", "ImageButton", "TableViewCell", or a name
-//                 the application registered (registerClass, registerCellClass)
+//   "class"       required: "View", "Label", "ImageView", "ImageButton", "TableViewCell", "Switch",
+//                 "TextView", "RichTextView", or a name the application registered (registerClass,
+//                 registerCellClass)
 //   "frame"       [x, y, width, height] in points, in the parent's coordinates (for a cell's
 //                 subviews: its content view's)
 //   "outlet"      a name under which load() hands the view back
 //   "subviews"    [ <view>, ... ], back to front; a cell's go into its content view
 // and, where the class has them:
 //   "backgroundColor" colour    "alpha" 0..1    "hidden" bool    "tag" integer   (every view; the
-//   colour for View, Label and cells)
+//   colour for View, Label, TextView and cells)
 //   "cornerRadius" points (View)
 //   "image" image name (ImageView; ImageButton's normal image), "highlightedImage" (ImageButton)
 //   "contentMode" "scaleToFill" | "scaleAspectFit" | "scaleAspectFill" (ImageView)
 //   "text", "fontSize" points, "bold" bool, "textColor" colour,
 //   "alignment" "left" | "center" | "right" (Label)
+//   "text", "fontSize", "bold", "textColor", "backgroundColor", "editable" bool (default true),
+//   "scrollEnabled" bool (default true) (TextView)
+//   "on" bool, "onTintColor" colour (Switch)
 //   "reuseIdentifier", "style" "default" | "value1" | "value2" | "subtitle",
 //   "selectionStyle" "none" | "blue" | "gray" | "default" (TableViewCell)
 // A colour is a text QColor reads ("#dcdfe2", "#80000000" with alpha first, "white", "transparent")
