@@ -7,6 +7,7 @@
 #include "data/UserDefaultsKeys.h"
 #include "data/UserSetting.h"
 #include "home/OpenUrlViewController.h"
+#include "home/TujiCell.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DeviceProfile.h"
@@ -19,7 +20,9 @@
 #include "platform/view/ImageButton.h"
 #include "platform/view/ImageView.h"
 #include "platform/view/Images.h"
+#include "platform/view/Label.h"
 #include "platform/view/NavigationController.h"
+#include "platform/view/PullToRefreshHeader.h"
 #include "platform/view/View.h"
 #include "platform/view/Window.h"
 #include "ui/ToastView.h"
@@ -211,7 +214,9 @@ void MainViewController::viewDidLoad()
     }
     userSetting();
     settingButton();
+    createTujiListTable();
     hanggao = rowHeightForPixelWidth(DeviceProfile::current().pixels().width());
+    tujiLIstTable->setRowHeight(qreal(hanggao));
     rrr = 0;
     adeCount = 1;
     loadPicListCache();
@@ -225,6 +230,7 @@ void MainViewController::viewDidLoad()
     pagecount = kAlbumsPerPage;
     requestTujiLIstWithPageAndPagecount(1, kAlbumsPerPage);
     requestOnline();
+    createXialashuaxin();
     chongshiView();
     setRetryViewShown(false);
     openAD();
@@ -333,6 +339,118 @@ void MainViewController::toLink()
 }
 
 // --- The list ----------------------------------------------------------------------------------------
+
+void MainViewController::createTujiListTable()
+{
+    const QRectF bounds = View::frame(view());
+    // Before 7.0 the bars sit above the screen's view; from 7.0 on the view also runs under them.
+    const qreal barsHeight = DeviceProfile::current().systemVersionNumber() < 7.0 ? 44 : 64;
+    tujiLIstTable = new TableView(QRectF(0, 0, bounds.width(), bounds.height() - barsHeight),
+                                  TableView::Style::Plain, view());
+    tujiLIstTable->setSeparatorStyleNone(true);
+    tujiLIstTable->setDataSource(this);
+    tujiLIstTable->setTableDelegate(this);
+    tujiLIstTable->setDecelerationRate(0.5);
+    tujiLIstTable->setBackgroundColor(kListBackground);
+    tujiLIstTable->show();
+}
+
+void MainViewController::createXialashuaxin()
+{
+    if (!tujiLIstTable)
+        return;
+    const QRectF frame = View::frame(tujiLIstTable);
+    refreshView = new PullToRefreshHeader(QRectF(0, -frame.height(), frame.width(), frame.height()),
+                                          tujiLIstTable->contentView());
+    refreshView->setDelegate(this);
+    refreshView->show();
+    refreshView->refreshLastUpdatedDate();
+}
+
+int MainViewController::tableViewNumberOfRowsInSection(TableView* tableView, int section)
+{
+    Q_UNUSED(tableView)
+    Q_UNUSED(section)
+    return int(qMin<qsizetype>(tujiListArray.size(), std::numeric_limits<int>::max()));
+}
+
+qreal MainViewController::tableViewHeightForRowAtIndexPath(TableView* tableView, const IndexPath& indexPath)
+{
+    Q_UNUSED(tableView)
+    Q_UNUSED(indexPath)
+    return qreal(hanggao);
+}
+
+TableViewCell* MainViewController::tableViewCellForRowAtIndexPath(TableView* tableView,
+                                                                  const IndexPath& indexPath)
+{
+    auto* cell =
+        qobject_cast<TujiCell*>(tableView->dequeueReusableCellWithIdentifier(QStringLiteral("cell")));
+    if (!cell)
+        cell = TujiCell::fromLayout(cellLayoutForPixelWidth(DeviceProfile::current().pixels().width()));
+    if (!cell)
+        cell = new TujiCell(TableViewCell::Style::Default, QStringLiteral("cell"));
+    // A selected row shows no highlight.
+    cell->setSelectedBackgroundView(new View(View::frame(cell)));
+    if (indexPath.row < 0 || indexPath.row >= tujiListArray.size())
+        return cell;
+    const TujiItem& item = tujiListArray.at(indexPath.row);
+    if (cell->tujiImageView)
+        ImageLoader::shared().setImageWithURL(cell->tujiImageView, QUrl(item.picUrl().value_or(QString())));
+    if (cell->tujiTitleLable)
+        cell->tujiTitleLable->setText(item.picTitle().value_or(QString()));
+    const bool read = readWithPicid(item.ids());
+    if (cell->yueduImageView)
+        View::setAlpha(cell->yueduImageView, read ? 0 : 1);
+    return cell;
+}
+
+void MainViewController::tableViewDidSelectRowAtIndexPath(TableView* tableView, const IndexPath& indexPath)
+{
+    if (auto* cell = qobject_cast<TujiCell*>(tableView->cellForRowAtIndexPath(indexPath));
+        cell && cell->yueduImageView)
+        View::setAlpha(cell->yueduImageView, 0);
+    didSelectRow(indexPath.row);
+}
+
+void MainViewController::scrollViewDidScroll(ScrollView* scrollView)
+{
+    if (refreshView)
+        refreshView->scrollViewDidScroll(scrollView);
+}
+
+void MainViewController::scrollViewDidEndDraggingWillDecelerate(ScrollView* scrollView, bool decelerate)
+{
+    Q_UNUSED(decelerate)
+    if (scrollView == tujiLIstTable)
+        dragEndedAt(scrollView->contentOffset().y(), View::frame(scrollView).height());
+    if (refreshView)
+        refreshView->scrollViewDidEndDragging(scrollView);
+}
+
+void MainViewController::requestMoreTuji()
+{
+    if (tujiLIstTable)
+        requestMoreTujiAt(tujiLIstTable->contentOffset().y(), View::frame(tujiLIstTable).height());
+}
+
+void MainViewController::pullToRefreshHeaderDidTriggerRefresh(PullToRefreshHeader* header)
+{
+    Q_UNUSED(header)
+    refreshFromPull();
+}
+
+bool MainViewController::pullToRefreshHeaderDataSourceIsLoading(PullToRefreshHeader* header)
+{
+    Q_UNUSED(header)
+    return requesting;
+}
+
+QDateTime MainViewController::pullToRefreshHeaderDataSourceLastUpdated(PullToRefreshHeader* header)
+{
+    Q_UNUSED(header)
+    return Clock::shared().now();
+}
 
 void MainViewController::loadPicListCache()
 {
@@ -444,10 +562,16 @@ void MainViewController::endPull()
 {
     if (!requestFromPull)
         return;
+    if (refreshView)
+        refreshView->scrollViewDataSourceDidFinishLoading(tujiLIstTable);
     requestFromPull = false;
 }
 
-void MainViewController::reloadList() {}
+void MainViewController::reloadList()
+{
+    if (tujiLIstTable)
+        tujiLIstTable->reloadData();
+}
 
 void MainViewController::dragEndedAt(qreal y, qreal frameHeight)
 {

@@ -3,6 +3,8 @@
 #include "data/AdeItem.h"
 #include "data/TujiItem.h"
 #include "platform/net/HttpRequestDelegate.h"
+#include "platform/view/PullToRefreshHeaderDelegate.h"
+#include "platform/view/TableView.h"
 #include "ui/PortraitViewController.h"
 
 #include <QJsonObject>
@@ -18,6 +20,7 @@ class AlertController;
 class HttpRequest;
 class ImageButton;
 class ImageView;
+class PullToRefreshHeader;
 class View;
 class WaitView;
 
@@ -26,7 +29,11 @@ class WaitView;
 // end of the list, pull-to-refresh, a retry view, read marks and the row tap that opens an album. It
 // also keeps the online configuration (the picture-source line and the daily advertisement limit),
 // the end-page advertisements with their overlay, the bar, the settings file and the rating prompt.
-class MainViewController : public PortraitViewController, public HttpRequestDelegate
+class MainViewController : public PortraitViewController,
+                           public HttpRequestDelegate,
+                           public TableViewDataSource,
+                           public TableViewDelegate,
+                           public PullToRefreshHeaderDelegate
 {
     Q_OBJECT
 public:
@@ -58,6 +65,18 @@ public:
     void toLink();
 
     // --- The list -------------------------------------------------------------------------------------
+    void createTujiListTable();
+    void createXialashuaxin();
+    void requestMoreTuji();
+    int tableViewNumberOfRowsInSection(TableView* tableView, int section) override;
+    TableViewCell* tableViewCellForRowAtIndexPath(TableView* tableView, const IndexPath& indexPath) override;
+    qreal tableViewHeightForRowAtIndexPath(TableView* tableView, const IndexPath& indexPath) override;
+    void tableViewDidSelectRowAtIndexPath(TableView* tableView, const IndexPath& indexPath) override;
+    void scrollViewDidScroll(ScrollView* scrollView) override;
+    void scrollViewDidEndDraggingWillDecelerate(ScrollView* scrollView, bool decelerate) override;
+    void pullToRefreshHeaderDidTriggerRefresh(PullToRefreshHeader* header) override;
+    bool pullToRefreshHeaderDataSourceIsLoading(PullToRefreshHeader* header) override;
+    QDateTime pullToRefreshHeaderDataSourceLastUpdated(PullToRefreshHeader* header) override;
     void loadPicListCache();
     void chongshiView();
     void csButtonClick();
@@ -122,6 +141,8 @@ public:
     std::shared_ptr<HttpRequest> olineRequest;
     QString laiyuanOlineString;
     std::shared_ptr<HttpRequest> tujiListRequest;
+    QPointer<TableView> tujiLIstTable;
+    QPointer<PullToRefreshHeader> refreshView;
     qint64 hanggao = 270;
     QList<TujiItem> tujiListArray;
     qint64 total = 0;

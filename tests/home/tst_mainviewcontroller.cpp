@@ -10,6 +10,7 @@
 #include "data/UserDefaultsKeys.h"
 #include "data/UserSetting.h"
 #include "home/OpenUrlViewController.h"
+#include "home/TujiCell.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/PropertyList.h"
@@ -21,6 +22,8 @@
 #include "platform/view/ImageButton.h"
 #include "platform/view/ImageView.h"
 #include "platform/view/Label.h"
+#include "platform/view/PullToRefreshHeader.h"
+#include "platform/view/TableView.h"
 #include "platform/view/View.h"
 #include "platform/view/Window.h"
 #include "ui/NavigationControllerPro.h"
@@ -137,6 +140,9 @@ private slots:
     void dragBelowTheEndAsksForNothing();
     void cacheKeepsItsPageWhenTheRewriteFails();
 
+    void cellsByPixelWidth_data();
+    void cellsByPixelWidth();
+    void pullToRefreshThroughTheHeader();
     void readMarksSurviveARestart();
     void rowTapMarksReadAndPicksTheAdvertisement();
 
@@ -641,6 +647,80 @@ void tst_MainViewController::cacheKeepsItsPageWhenTheRewriteFails()
     QCOMPARE(idsOf(main->tujiListArray),
              QStringList({QStringLiteral("n1"), QStringLiteral("bad"), QStringLiteral("n3")}));
     QCOMPARE(cachedIds(), QStringList({QStringLiteral("c1"), QStringLiteral("c2")}));
+}
+
+// --- Cells ------------------------------------------------------------------------------------------------
+
+void tst_MainViewController::cellsByPixelWidth_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<qreal>("rowHeight");
+    QTest::addColumn<qreal>("cellWidth");
+    QTest::newRow("640 wide") << "320x480@640x960" << 270.0 << 320.0;
+    QTest::newRow("750 wide") << "375x667@750x1334" << 298.0 << 375.0;
+    QTest::newRow("1242 wide") << "414x736@1242x2208" << 328.0 << 414.0;
+}
+
+void tst_MainViewController::cellsByPixelWidth()
+{
+    QFETCH(QString, profile);
+    QFETCH(qreal, rowHeight);
+    QFETCH(qreal, cellWidth);
+    DeviceProfile::setCurrent(*DeviceProfile::parse(profile));
+    const QString markup = QStringLiteral("<b>bold</b> %@ \u202Eabc");
+    m_server->setBody(kPage1, QJsonDocument(QJsonObject{{QStringLiteral("total"), 2},
+                                                        {QStringLiteral("page"), 1},
+                                                        {QStringLiteral("album"),
+                                                         QJsonArray{album(QStringLiteral("r1"), markup),
+                                                                    album(QStringLiteral("r2"))}}})
+                                  .toJson());
+    MainViewController* main = start();
+    waitListEnded(main);
+    TableView* table = main->tujiLIstTable;
+    QVERIFY(table);
+    QCOMPARE(View::frame(table), QRectF(0, 0, cellWidth, DeviceProfile::current().bounds().height() - 64));
+    QCOMPARE(table->numberOfRowsInSection(0), 2);
+    QCOMPARE(table->rectForRowAtIndexPath({0, 1}).height(), rowHeight);
+    auto* cell = qobject_cast<TujiCell*>(table->cellForRowAtIndexPath({0, 0}));
+    QVERIFY(cell);
+    QCOMPARE(View::frame(cell).width(), cellWidth);
+    QVERIFY(cell->tujiImageView && cell->tujiTitleLable && cell->yueduImageView);
+    QCOMPARE(cell->tujiTitleLable->text(), markup);
+    QCOMPARE(cell->tujiTitleLable->textFormat(), Qt::PlainText);
+    QCOMPARE(View::alpha(cell->yueduImageView), 1.0);
+
+    // A tap hides the marker at once and keeps the album read when the row is shown again.
+    table->tapRowAtIndexPath({0, 0});
+    QCOMPARE(View::alpha(cell->yueduImageView), 0.0);
+    QVERIFY(main->readWithPicid(QStringLiteral("r1")));
+    table->reloadData();
+    auto* again = qobject_cast<TujiCell*>(table->cellForRowAtIndexPath({0, 0}));
+    QCOMPARE(View::alpha(again->yueduImageView), 0.0);
+    auto* other = qobject_cast<TujiCell*>(table->cellForRowAtIndexPath({0, 1}));
+    QCOMPARE(View::alpha(other->yueduImageView), 1.0);
+}
+
+void tst_MainViewController::pullToRefreshThroughTheHeader()
+{
+    fillCache({QStringLiteral("c1")});
+    m_server->setBody(kPage1, pageJson(1, 1, {QStringLiteral("a1")}));
+    MainViewController* main = start();
+    waitListEnded(main);
+    QVERIFY(main->refreshView);
+    m_server->setBody(kPage1, pageJson(1, 1, {QStringLiteral("b1"), QStringLiteral("b2")}));
+
+    QSignalSpy ended(main, &MainViewController::tujiListLoadEnded);
+    TableView* table = main->tujiLIstTable;
+    table->beginDrag();
+    table->dragBy(QPointF(0, 200));
+    table->endDrag();
+    QVERIFY(main->requestFromPull);
+    QCOMPARE(main->refreshView->state(), PullToRefreshHeader::State::Refreshing);
+    QVERIFY(ended.wait(kWait));
+    QCOMPARE(idsOf(main->tujiListArray), QStringList({QStringLiteral("b1"), QStringLiteral("b2")}));
+    QCOMPARE(cachedIds(), QStringList({QStringLiteral("b1"), QStringLiteral("b2")}));
+    QCOMPARE(main->refreshView->state(), PullToRefreshHeader::State::PullDown);
+    QCOMPARE(table->numberOfRowsInSection(0), 2);
 }
 
 // --- Read marks -------------------------------------------------------------------------------------------
