@@ -86,19 +86,45 @@ std::optional<QString> Database::selectReadWithTablePicid(const QString& table,
     return std::nullopt;
 }
 
+namespace {
+
+void insertPicListRow(SQLite::Database& db, const QJsonObject& values)
+{
+    SQLite::Statement insert(db,
+                             R"(INSERT INTO "piclist" ("id", "title", "url", "adshow") VALUES (?, ?, ?, ?))");
+    StoreSql::bindText(insert, 1, JsonText::text(values, QStringLiteral("id")));
+    StoreSql::bindText(insert, 2, JsonText::text(values, QStringLiteral("title")));
+    StoreSql::bindText(insert, 3, JsonText::text(values, QStringLiteral("url")));
+    StoreSql::bindText(insert, 4, JsonText::text(values, QStringLiteral("adshow")));
+    insert.exec();
+}
+
+} // namespace
+
 void Database::insertintoPicListWithValues(const QString& table, const QJsonObject& values)
 {
     if (!mDB || table != kPicListTable)
         return;
     try {
-        SQLite::Statement insert(
-            *mDB, R"(INSERT INTO "piclist" ("id", "title", "url", "adshow") VALUES (?, ?, ?, ?))");
-        StoreSql::bindText(insert, 1, JsonText::text(values, QStringLiteral("id")));
-        StoreSql::bindText(insert, 2, JsonText::text(values, QStringLiteral("title")));
-        StoreSql::bindText(insert, 3, JsonText::text(values, QStringLiteral("url")));
-        StoreSql::bindText(insert, 4, JsonText::text(values, QStringLiteral("adshow")));
-        insert.exec();
+        insertPicListRow(*mDB, values);
     } catch (const SQLite::Exception&) {
+    }
+}
+
+bool Database::replacePicListWithValues(const QString& table, const QList<QJsonObject>& rows)
+{
+    if (!mDB || table != kPicListTable)
+        return false;
+    try {
+        // Rolled back by its destructor unless committed, so a failure half-way keeps the old page.
+        SQLite::Transaction transaction(*mDB);
+        mDB->exec(R"(DELETE FROM "piclist")");
+        for (const QJsonObject& row : rows)
+            insertPicListRow(*mDB, row);
+        transaction.commit();
+        return true;
+    } catch (const SQLite::Exception&) {
+        return false;
     }
 }
 

@@ -43,6 +43,9 @@ public:
     void insertintoPicListWithValues(const QString& table, const QVariantMap& values);
     QList<TujiItem> selectPicListDataWithTable(const QString& table);
     void deleteData(const QString& table);
+    // Empties the table and stores `rows` in their order, in one transaction: when any statement
+    // fails the table keeps its old rows. True when the new rows were stored.
+    bool replacePicListWithValues(const QString& table, const QList<QJsonObject>& rows);
 
     // Favourites (table "shoucang"). The row takes the value under each column's name; a missing
     // key stores NULL.

@@ -1,0 +1,833 @@
+#include "home/MainViewController.h"
+
+#include "app/BuildSettings.h"
+#include "data/Database.h"
+#include "data/Databasead.h"
+#include "data/RecordJson.h"
+#include "data/UserDefaultsKeys.h"
+#include "data/UserSetting.h"
+#include "home/OpenUrlViewController.h"
+#include "home/TujiCell.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DeviceProfile.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/kits/SystemOpener.h"
+#include "platform/net/HttpRequest.h"
+#include "platform/net/ImageLoader.h"
+#include "platform/view/AlertController.h"
+#include "platform/view/Animator.h"
+#include "platform/view/ImageButton.h"
+#include "platform/view/ImageView.h"
+#include "platform/view/Images.h"
+#include "platform/view/Label.h"
+#include "platform/view/NavigationController.h"
+#include "platform/view/PullToRefreshHeader.h"
+#include "platform/view/View.h"
+#include "platform/view/Window.h"
+#include "ui/ToastView.h"
+#include "ui/WaitView.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QRandomGenerator>
+#include <QUrl>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString kPicList = QStringLiteral("piclist");
+const QString kRead = QStringLiteral("read");
+const QColor kListBackground(220, 223, 226);
+
+constexpr double kListTimeOut = 30;
+constexpr double kOnlineTimeOut = 30;
+constexpr double kAdTimeOut = 10;
+constexpr double kOnlineRetrySeconds = 8;
+constexpr qint64 kAlbumsPerPage = 15;
+
+qint64 saturatedInteger(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    // Converting a double outside the integer range is undefined behaviour: saturate first.
+    if (value >= 9223372036854775807.0)
+        return std::numeric_limits<qint64>::max();
+    if (value <= -9223372036854775808.0)
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(value);
+}
+
+// Optional blanks, an optional sign, then digits ("3.8" is 3, "abc" is 0); saturates.
+qint64 leadingInteger(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-')) {
+        negative = text.at(i) == u'-';
+        ++i;
+    }
+    const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1
+                                   : quint64(std::numeric_limits<qint64>::max());
+    quint64 magnitude = 0;
+    for (; i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9'; ++i) {
+        const quint64 digit = quint64(text.at(i).unicode() - u'0');
+        if (magnitude > (limit - digit) / 10) {
+            magnitude = limit;
+            break;
+        }
+        magnitude = magnitude * 10 + digit;
+    }
+    if (negative)
+        return magnitude == limit ? std::numeric_limits<qint64>::min() : -qint64(magnitude);
+    return qint64(magnitude);
+}
+
+// The body as a JSON object; none for anything else (not JSON, an array, a bare value).
+std::optional<QJsonObject> jsonObject(const QByteArray& body)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
+// A missing text in a format reads "(null)", as the platform writes a missing object.
+QString textOrNull(const QJsonObject& object, const QString& key)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble()) {
+        const QVariant number = value.toVariant();
+        if (number.typeId() == QMetaType::LongLong)
+            return QString::number(number.toLongLong());
+        return QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest);
+    }
+    return QStringLiteral("(null)");
+}
+
+bool sameRequest(const std::shared_ptr<HttpRequest>& handle, const HttpRequest* request)
+{
+    return handle && handle.get() == request;
+}
+
+} // namespace
+
+MainViewController::MainViewController(QObject* parent)
+    : PortraitViewController(parent), randomSource([] { return QRandomGenerator::global()->generate(); })
+{
+}
+
+MainViewController::~MainViewController()
+{
+    for (const auto& request : {tujiListRequest, olineRequest, iPageAdRequest}) {
+        if (request)
+            request->clearDelegatesAndCancel();
+    }
+}
+
+// --- Reading the answers ---------------------------------------------------------------------------
+
+qint64 MainViewController::integerValue(const QJsonObject& object, const QString& key)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isDouble()) {
+        const QVariant number = value.toVariant();
+        if (number.typeId() == QMetaType::LongLong)
+            return number.toLongLong();
+        return saturatedInteger(value.toDouble());
+    }
+    if (value.isString())
+        return leadingInteger(value.toString());
+    return 0;
+}
+
+qint64 MainViewController::pageCountForTotal(qint64 total)
+{
+    if (total <= 0)
+        return 0;
+    return total / kAlbumsPerPage + (total % kAlbumsPerPage ? 1 : 0);
+}
+
+QString MainViewController::sourceLine(const QJsonObject& configuration)
+{
+    // Built in one pass from escaped pieces: server text never becomes markup, and a "%1" or "%@" in
+    // it stays as it is.
+    const QString name = textOrNull(configuration, QStringLiteral("laiyuan")).toHtmlEscaped();
+    const QString introduction = textOrNull(configuration, QStringLiteral("laiyuanjieshao")).toHtmlEscaped();
+    const QJsonValue address = configuration.value(QStringLiteral("laiyuanurl"));
+    const QUrl url(address.toString(), QUrl::StrictMode);
+    const bool linkable = address.isString() && url.isValid() && !url.host().isEmpty() &&
+                          (url.scheme() == u"http" || url.scheme() == u"https");
+    if (!linkable)
+        return name + introduction;
+    return QStringLiteral("<a href=\"") + url.toString(QUrl::FullyEncoded).toHtmlEscaped() +
+           QStringLiteral("\" target=_blank>") + name + QStringLiteral("</a>") + introduction;
+}
+
+QString MainViewController::listAddress(qint64 page, bool jianti)
+{
+    const QString base = BuildSettings::serverUrl() + QStringLiteral("/jiekou/main");
+    return base + (jianti ? QStringLiteral("s") : QString()) + QStringLiteral("/p") + QString::number(page) +
+           QStringLiteral(".html");
+}
+
+qint64 MainViewController::rowHeightForPixelWidth(int pixelWidth)
+{
+    if (pixelWidth >= 1125)
+        return 270 + 58;
+    if (pixelWidth == 750)
+        return 270 + 28;
+    return 270;
+}
+
+QString MainViewController::cellLayoutForPixelWidth(int pixelWidth)
+{
+    if (pixelWidth >= 1125)
+        return QStringLiteral("TujiCell6p");
+    if (pixelWidth == 750)
+        return QStringLiteral("TujiCell6");
+    return QStringLiteral("TujiCell");
+}
+
+// --- Set-up ----------------------------------------------------------------------------------------
+
+void MainViewController::viewDidLoad()
+{
+    PortraitViewController::viewDidLoad();
+    logoOnLeft();
+    if (NavigationController* stack = navigationController()) {
+        if (DeviceProfile::current().systemVersionNumber() < 7.0) {
+            stack->setNavigationBarBackgroundImage(Images::imageNamed(QStringLiteral("topbj")));
+        } else {
+            stack->setNavigationBarBackgroundImage(Images::imageNamed(QStringLiteral("topbj2")));
+            if (QWidget* bar = stack->navigationBar())
+                View::setAlpha(bar, 1);
+        }
+    }
+    userSetting();
+    settingButton();
+    createTujiListTable();
+    hanggao = rowHeightForPixelWidth(DeviceProfile::current().pixels().width());
+    tujiLIstTable->setRowHeight(qreal(hanggao));
+    rrr = 0;
+    adeCount = 1;
+    loadPicListCache();
+    laiyuanOlineString.clear();
+    requesting = false;
+    requestFromPull = false;
+    requestFromRoot = true;
+    waitA = new WaitView(this);
+    total = 0;
+    page = 1;
+    pagecount = kAlbumsPerPage;
+    requestTujiLIstWithPageAndPagecount(1, kAlbumsPerPage);
+    requestOnline();
+    createXialashuaxin();
+    chongshiView();
+    setRetryViewShown(false);
+    openAD();
+}
+
+void MainViewController::viewWillAppear(bool animated)
+{
+    PortraitViewController::viewWillAppear(animated);
+    tanPingfen();
+}
+
+// --- Bar, settings file, splash address, rating prompt ---------------------------------------------
+
+void MainViewController::logoOnLeft()
+{
+    auto* logo = new ImageView(QRectF(0, 0, 100, 32));
+    logo->setImage(Images::imageNamed(QStringLiteral("logo2")));
+    navigationItem().setLeftBarButtonItem(logo);
+}
+
+void MainViewController::settingButton()
+{
+    auto* button = new ImageButton(QRectF(0, 0, 24, 24));
+    button->setBackgroundImage(Images::imageNamed(QStringLiteral("home-more-nor")), ImageButton::Normal);
+    button->setBackgroundImage(Images::imageNamed(QStringLiteral("home-more-down")),
+                               ImageButton::Highlighted);
+    connect(button, &ImageButton::touchUpInside, this, &MainViewController::settingButtonClick);
+    navigationItem().setRightBarButtonItem(button);
+    if (NavigationController* stack = navigationController();
+        stack && stack->isViewLoaded() && stack->topViewController() == this)
+        stack->updateNavigationBar();
+}
+
+void MainViewController::settingButtonClick() {}
+
+void MainViewController::openAD()
+{
+    if (m_adurl.isEmpty())
+        return;
+    NavigationController* stack = navigationController();
+    if (!stack)
+        return;
+    auto* browser = new OpenUrlViewController;
+    browser->requestUrl = m_adurl;
+    stack->pushViewControllerAnimated(browser, true);
+}
+
+void MainViewController::userSetting()
+{
+    UserSetting::createIfMissing();
+}
+
+void MainViewController::tanPingfen()
+{
+    if (loadPingfen())
+        return;
+    const qint64 opened = loadKantushu();
+    if (opened == 5 || opened == 20 || opened == 60)
+        alertPingfen();
+}
+
+bool MainViewController::loadPingfen() const
+{
+    return UserDefaults::standardUserDefaults()->boolForKey(UserDefaultsKeys::pingfen());
+}
+
+qint64 MainViewController::loadKantushu() const
+{
+    return UserDefaults::standardUserDefaults()->integerForKey(UserDefaultsKeys::kantushu());
+}
+
+void MainViewController::alertPingfen()
+{
+    // Before the screen is in a window the alert goes to the key window, over which it will show.
+    QWidget* host = qobject_cast<Window*>(view()->window()) ? view() : nullptr;
+    auto alert = std::make_shared<QPointer<AlertController>>();
+    const QPointer<MainViewController> self(this);
+    *alert = AlertController::showAlert(host, Bundle::localizedString(QStringLiteral("图好看吗")), QString(),
+                                        Bundle::localizedString(QStringLiteral("关闭")),
+                                        {Bundle::localizedString(QStringLiteral("给五星好评"))},
+                                        [self, alert](int index) {
+                                            if (self)
+                                                self->alertViewClickedButtonAtIndex(*alert, index);
+                                        });
+}
+
+void MainViewController::alertViewClickedButtonAtIndex(AlertController* alertView, int buttonIndex)
+{
+    Q_UNUSED(alertView)
+    if (buttonIndex != 1)
+        return;
+    writePingFen();
+    Clock::shared().after(0.5, this, [this] { toLink(); });
+}
+
+void MainViewController::writePingFen()
+{
+    UserDefaults* defaults = UserDefaults::standardUserDefaults();
+    defaults->setBoolForKey(true, UserDefaultsKeys::pingfen());
+    defaults->synchronize();
+}
+
+void MainViewController::toLink()
+{
+    SystemOpener::openURL(QUrl(BuildSettings::storeUrl()));
+}
+
+// --- The list ----------------------------------------------------------------------------------------
+
+void MainViewController::createTujiListTable()
+{
+    const QRectF bounds = View::frame(view());
+    // Before 7.0 the bars sit above the screen's view; from 7.0 on the view also runs under them.
+    const qreal barsHeight = DeviceProfile::current().systemVersionNumber() < 7.0 ? 44 : 64;
+    tujiLIstTable = new TableView(QRectF(0, 0, bounds.width(), bounds.height() - barsHeight),
+                                  TableView::Style::Plain, view());
+    tujiLIstTable->setSeparatorStyleNone(true);
+    tujiLIstTable->setDataSource(this);
+    tujiLIstTable->setTableDelegate(this);
+    tujiLIstTable->setDecelerationRate(0.5);
+    tujiLIstTable->setBackgroundColor(kListBackground);
+    tujiLIstTable->show();
+}
+
+void MainViewController::createXialashuaxin()
+{
+    if (!tujiLIstTable)
+        return;
+    const QRectF frame = View::frame(tujiLIstTable);
+    refreshView = new PullToRefreshHeader(QRectF(0, -frame.height(), frame.width(), frame.height()),
+                                          tujiLIstTable->contentView());
+    refreshView->setDelegate(this);
+    refreshView->show();
+    refreshView->refreshLastUpdatedDate();
+}
+
+int MainViewController::tableViewNumberOfRowsInSection(TableView* tableView, int section)
+{
+    Q_UNUSED(tableView)
+    Q_UNUSED(section)
+    return int(qMin<qsizetype>(tujiListArray.size(), std::numeric_limits<int>::max()));
+}
+
+qreal MainViewController::tableViewHeightForRowAtIndexPath(TableView* tableView, const IndexPath& indexPath)
+{
+    Q_UNUSED(tableView)
+    Q_UNUSED(indexPath)
+    return qreal(hanggao);
+}
+
+TableViewCell* MainViewController::tableViewCellForRowAtIndexPath(TableView* tableView,
+                                                                  const IndexPath& indexPath)
+{
+    auto* cell =
+        qobject_cast<TujiCell*>(tableView->dequeueReusableCellWithIdentifier(QStringLiteral("cell")));
+    if (!cell)
+        cell = TujiCell::fromLayout(cellLayoutForPixelWidth(DeviceProfile::current().pixels().width()));
+    if (!cell)
+        cell = new TujiCell(TableViewCell::Style::Default, QStringLiteral("cell"));
+    // A selected row shows no highlight.
+    cell->setSelectedBackgroundView(new View(View::frame(cell)));
+    if (indexPath.row < 0 || indexPath.row >= tujiListArray.size())
+        return cell;
+    const TujiItem& item = tujiListArray.at(indexPath.row);
+    if (cell->tujiImageView)
+        ImageLoader::shared().setImageWithURL(cell->tujiImageView, QUrl(item.picUrl().value_or(QString())));
+    if (cell->tujiTitleLable)
+        cell->tujiTitleLable->setText(item.picTitle().value_or(QString()));
+    const bool read = readWithPicid(item.ids());
+    if (cell->yueduImageView)
+        View::setAlpha(cell->yueduImageView, read ? 0 : 1);
+    return cell;
+}
+
+void MainViewController::tableViewDidSelectRowAtIndexPath(TableView* tableView, const IndexPath& indexPath)
+{
+    if (auto* cell = qobject_cast<TujiCell*>(tableView->cellForRowAtIndexPath(indexPath));
+        cell && cell->yueduImageView)
+        View::setAlpha(cell->yueduImageView, 0);
+    didSelectRow(indexPath.row);
+}
+
+void MainViewController::scrollViewDidScroll(ScrollView* scrollView)
+{
+    if (refreshView)
+        refreshView->scrollViewDidScroll(scrollView);
+}
+
+void MainViewController::scrollViewDidEndDraggingWillDecelerate(ScrollView* scrollView, bool decelerate)
+{
+    Q_UNUSED(decelerate)
+    if (scrollView == tujiLIstTable)
+        dragEndedAt(scrollView->contentOffset().y(), View::frame(scrollView).height());
+    if (refreshView)
+        refreshView->scrollViewDidEndDragging(scrollView);
+}
+
+void MainViewController::requestMoreTuji()
+{
+    if (tujiLIstTable)
+        requestMoreTujiAt(tujiLIstTable->contentOffset().y(), View::frame(tujiLIstTable).height());
+}
+
+void MainViewController::pullToRefreshHeaderDidTriggerRefresh(PullToRefreshHeader* header)
+{
+    Q_UNUSED(header)
+    refreshFromPull();
+}
+
+bool MainViewController::pullToRefreshHeaderDataSourceIsLoading(PullToRefreshHeader* header)
+{
+    Q_UNUSED(header)
+    return requesting;
+}
+
+QDateTime MainViewController::pullToRefreshHeaderDataSourceLastUpdated(PullToRefreshHeader* header)
+{
+    Q_UNUSED(header)
+    return Clock::shared().now();
+}
+
+void MainViewController::loadPicListCache()
+{
+    tujiListArray = Database::sharedDatabase()->selectPicListDataWithTable(kPicList);
+    reloadList();
+}
+
+void MainViewController::chongshiView()
+{
+    const QRectF bounds = View::frame(view());
+    const qreal w = bounds.width();
+    const qreal h = bounds.height();
+    csView = new View(QRectF(0, 0, w, h), view());
+    csView->setBackgroundColor(kListBackground);
+    auto* picture = new ImageView(QRectF((w - 170) / 2, h / 2 - 185, 170, 185), csView);
+    picture->setImage(Images::imageNamed(QStringLiteral("network")));
+    csButton = new ImageButton(QRectF((w - 90) / 2, h / 2 + 15, 90, 40), csView);
+    csButton->setBackgroundImage(Images::imageNamed(QStringLiteral("again-nor")), ImageButton::Normal);
+    csButton->setBackgroundImage(Images::imageNamed(QStringLiteral("again-down")), ImageButton::Highlighted);
+    connect(csButton, &ImageButton::touchUpInside, this, &MainViewController::csButtonClick);
+    csView->show();
+}
+
+void MainViewController::setRetryViewShown(bool shown)
+{
+    if (csView)
+        View::setAlpha(csView, shown ? 1 : 0);
+}
+
+void MainViewController::csButtonClick()
+{
+    // The flags change only when the load really starts: a refused retry must not turn the running
+    // load into a first-page reload.
+    if (requestTujiLIstWithPageAndPagecount(1, kAlbumsPerPage))
+        requestFromRoot = true;
+}
+
+bool MainViewController::readWithPicid(const std::optional<QString>& picid)
+{
+    Database* store = Database::sharedDatabase();
+    const std::optional<QString> value = store->selectReadWithTablePicid(kRead, picid);
+    if (!value) {
+        store->insertintoReadWithTableWithPicid(kRead, picid);
+        return false;
+    }
+    return *value == u"YES";
+}
+
+void MainViewController::updateReadDataWithPicid(const std::optional<QString>& picid)
+{
+    Database::sharedDatabase()->updateReadWhitTableWithPicid(kRead, picid);
+}
+
+bool MainViewController::loadUserDefaultsForKey(const QString& key) const
+{
+    return UserDefaults::standardUserDefaults()->boolForKey(key);
+}
+
+bool MainViewController::requestTujiLIstWithPageAndPagecount(qint64 page, qint64 pagecount)
+{
+    Q_UNUSED(pagecount)
+    if (requesting)
+        return false;
+    requesting = true;
+    setRetryViewShown(false);
+    const QString address = listAddress(page, loadUserDefaultsForKey(UserDefaultsKeys::jianti()));
+    tujiListRequest = HttpRequest::create(QUrl(address));
+    tujiListRequest->setTimeOutSeconds(kListTimeOut);
+    tujiListRequest->setDelegate(this);
+    tujiListRequest->startAsynchronous();
+    requestIPageAd();
+    return true;
+}
+
+void MainViewController::tujiJson()
+{
+    const std::optional<QJsonObject> answer = jsonObject(tujiListRequest->responseData());
+    // A readable page is an object whose "album" is an array. Anything else (not JSON, an array, an
+    // error object of a 404 or 500, "album" of another kind) keeps the list and the cached page.
+    const bool readable = answer && answer->value(QStringLiteral("album")).isArray();
+    if (!readable) {
+        setRetryViewShown(true);
+        endPull();
+        return;
+    }
+    total = integerValue(*answer, QStringLiteral("total"));
+    page = integerValue(*answer, QStringLiteral("page"));
+
+    QList<QJsonObject> albums;
+    const QJsonArray array = answer->value(QStringLiteral("album")).toArray();
+    albums.reserve(array.size());
+    for (const QJsonValue& value : array) {
+        if (value.isObject())
+            albums.append(value.toObject());
+    }
+    const bool firstPageReload = requestFromRoot || requestFromPull;
+    if (firstPageReload) {
+        tujiListArray.clear();
+        Database::sharedDatabase()->replacePicListWithValues(kPicList, albums);
+    }
+    for (const QJsonObject& album : albums)
+        tujiListArray.append(RecordJson::tujiItem(album));
+    requestFromRoot = false;
+    endPull();
+    reloadList();
+}
+
+void MainViewController::endPull()
+{
+    if (!requestFromPull)
+        return;
+    if (refreshView)
+        refreshView->scrollViewDataSourceDidFinishLoading(tujiLIstTable);
+    requestFromPull = false;
+}
+
+void MainViewController::reloadList()
+{
+    if (tujiLIstTable)
+        tujiLIstTable->reloadData();
+}
+
+void MainViewController::dragEndedAt(qreal y, qreal frameHeight)
+{
+    const qreal screenHeight = DeviceProfile::current().bounds().height();
+    if (y >= qreal(tujiListArray.size()) * qreal(hanggao) + 64 - screenHeight - 200)
+        requestMoreTujiAt(y, frameHeight);
+}
+
+void MainViewController::requestMoreTujiAt(qreal y, qreal frameHeight)
+{
+    if (requesting)
+        return;
+    if (page < pageCountForTotal(total)) {
+        if (requestTujiLIstWithPageAndPagecount(page + 1, kAlbumsPerPage))
+            requestFromRoot = false;
+        return;
+    }
+    if (y > qreal(tujiListArray.size()) * qreal(hanggao) - frameHeight)
+        ToastView::toastInViewWithText(view(), Bundle::localizedString(QStringLiteral("暂无更多")));
+}
+
+bool MainViewController::refreshFromPull()
+{
+    if (!requestTujiLIstWithPageAndPagecount(1, kAlbumsPerPage))
+        return false;
+    requestFromPull = true;
+    requestFromRoot = false;
+    return true;
+}
+
+void MainViewController::didSelectRow(int row)
+{
+    if (row < 0 || row >= tujiListArray.size())
+        return;
+    const TujiItem item = tujiListArray.at(row);
+    updateReadDataWithPicid(item.ids());
+    uploadAde();
+}
+
+// --- Online configuration ----------------------------------------------------------------------------
+
+void MainViewController::requestOnline()
+{
+    olineRequest =
+        HttpRequest::create(QUrl(BuildSettings::serverUrl() + QStringLiteral("/jiekou/online.html")));
+    olineRequest->setTimeOutSeconds(kOnlineTimeOut);
+    olineRequest->setDelegate(this);
+    olineRequest->startAsynchronous();
+}
+
+void MainViewController::onlineJson()
+{
+    const std::optional<QJsonObject> answer = jsonObject(olineRequest->responseData());
+    if (!answer) {
+        laiyuanOlineString.clear();
+        return;
+    }
+    laiyuanOlineString = sourceLine(*answer);
+    adeCount = integerValue(*answer, QStringLiteral("adeshonum"));
+}
+
+// --- End-page advertisements -------------------------------------------------------------------------
+
+void MainViewController::requestIPageAd()
+{
+    // The previous request is not cancelled; its answer no longer matches the handle and is dropped.
+    iPageAdRequest =
+        HttpRequest::create(QUrl(BuildSettings::serverUrl() + QStringLiteral("/jiekou/endpage/ad1.html")));
+    iPageAdRequest->setTimeOutSeconds(kAdTimeOut);
+    iPageAdRequest->setDelegate(this);
+    iPageAdRequest->startAsynchronous();
+}
+
+void MainViewController::iPageAdJson()
+{
+    const std::optional<QJsonObject> answer = jsonObject(iPageAdRequest->responseData());
+    if (!answer)
+        return;
+    const QJsonValue totalValue = answer->value(QStringLiteral("total"));
+    if (totalValue.isString() && totalValue.toString() == u"0")
+        return;
+    const QJsonArray ads = answer->value(QStringLiteral("ad")).toArray();
+    for (const QJsonValue& ad : ads) {
+        if (ad.isObject())
+            iPageAdArray.append(RecordJson::adeItem(ad.toObject()));
+    }
+    adeAddData();
+    createAde();
+}
+
+void MainViewController::adeAddData()
+{
+    if (iPageAdArray.isEmpty())
+        return;
+    Databasead* store = Databasead::sharedDatabase();
+    for (qsizetype i = 0; i < iPageAdArray.size();) {
+        const std::optional<QString> id = iPageAdArray.at(i).ids();
+        const QString today = nowDate();
+        if (store->selectCountWithAdid(id) < 1) {
+            store->insertintoAdDataAndDate(id, today);
+            ++i;
+            continue;
+        }
+        const std::optional<QString> date = store->selectDateWithAdid(id);
+        if (date && *date == today) {
+            if (store->selectAdCountWithAdid(id) >= adeCount) {
+                // The entry that moves into this place is looked at next.
+                iPageAdArray.removeAt(i);
+                continue;
+            }
+        } else {
+            store->updateAdCountWhereAdid(0, id);
+            store->updateAdDateWhereAdid(today, id);
+        }
+        ++i;
+    }
+}
+
+QString MainViewController::nowDate() const
+{
+    return Clock::shared().today().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+quint32 MainViewController::random()
+{
+    const quint32 drawn = randomSource() % quint32(iPageAdArray.size());
+    rrr = qint32(drawn);
+    return drawn;
+}
+
+void MainViewController::createAde()
+{
+    if (iPageAdArray.isEmpty() || adeBgView)
+        return;
+    const QRect screen = DeviceProfile::current().bounds();
+    const qreal W = screen.width();
+    const qreal H = screen.height();
+    const qreal A = W;
+
+    adeBgView = new View(QRectF(0, -20, W, H), view());
+    adeBgView->setBackgroundColor(QColor(0, 0, 0, 204));
+    // The background takes every touch on it while shown, so the list below it gets none.
+    adeBgView->setAttribute(Qt::WA_NoMousePropagation);
+
+    const qreal w = 0.77 * A;
+    adeView = new View(QRectF(0, 0, w, 1.46 * w), adeBgView);
+    View::setCenter(adeView, QPointF(W / 2, H / 2 - 20));
+    adeView->setBackgroundColor(Qt::white);
+    adeView->setCornerRadius(4);
+    adeView->setBorder(1, Qt::white);
+
+    adeImgView = new ImageView(QRectF(0, 0, w, 1.46 * w), adeView);
+    adeImgView->setContentMode(ImageView::ContentMode::ScaleAspectFit);
+
+    adeLinkButton = new ImageButton(QRectF(0, 0, w, 1.46 * w), adeView);
+    connect(adeLinkButton, &ImageButton::touchUpInside, this, &MainViewController::closeAndOpenUrl);
+
+    adeCloseButton = new ImageButton(QRectF(w - 50, 0, 50, 50), adeView);
+    adeCloseButton->setBackgroundImage(Images::imageNamed(QStringLiteral("adeclose")), ImageButton::Normal);
+    connect(adeCloseButton, &ImageButton::touchUpInside, this, &MainViewController::closeButtonClick);
+
+    // Hidden at alpha 0: it takes no touches until it is shown.
+    View::setAlpha(adeBgView, 0);
+    adeBgView->raise();
+}
+
+void MainViewController::uploadAde()
+{
+    adeAddData();
+    if (iPageAdArray.isEmpty()) {
+        visitAde.reset();
+        return;
+    }
+    const AdeItem picked = iPageAdArray.at(random());
+    visitAde = picked;
+    if (adeImgView) {
+        const std::optional<QString> image = picked.adimg1();
+        ImageLoader::shared().setImageWithURL(adeImgView, QUrl(image.value_or(QString())));
+    }
+    Databasead* store = Databasead::sharedDatabase();
+    store->updateAdCountWhereAdid(store->selectAdCountWithAdid(picked.ids()) + 1, picked.ids());
+}
+
+void MainViewController::showAde()
+{
+    if (!visitAde || !adeBgView)
+        return;
+    View::setScale(adeBgView, 1.1);
+    Animator::animate(this, adeBgView, Animator::Property::Alpha, 1.0, 0.6);
+}
+
+void MainViewController::closeButtonClick()
+{
+    if (adeBgView)
+        Animator::animate(this, adeBgView, Animator::Property::Alpha, 0.0, 0.3);
+}
+
+void MainViewController::closeAndOpenUrl()
+{
+    auto* browser = new OpenUrlViewController;
+    browser->requestUrl = visitAde ? visitAde->adurl().value_or(QString()) : QString();
+    closeButtonClick();
+    if (NavigationController* stack = navigationController())
+        stack->pushViewControllerAnimated(browser, true);
+    else
+        delete browser;
+}
+
+// --- HTTP ----------------------------------------------------------------------------------------------
+
+void MainViewController::requestStarted(HttpRequest* request)
+{
+    if (sameRequest(tujiListRequest, request) && waitA)
+        waitA->waitingStartAddView(Bundle::localizedString(QStringLiteral("加载中")), view());
+}
+
+void MainViewController::requestFinished(HttpRequest* request)
+{
+    if (sameRequest(tujiListRequest, request)) {
+        if (waitA)
+            waitA->waitingStop();
+        requesting = false;
+        setRetryViewShown(false);
+        tujiJson();
+        emit tujiListLoadEnded();
+    } else if (sameRequest(olineRequest, request)) {
+        onlineJson();
+        if (request->responseStatusCode() != 200)
+            Clock::shared().after(kOnlineRetrySeconds, this, [this] { requestOnline(); });
+        emit onlineLoadEnded();
+    } else if (sameRequest(iPageAdRequest, request)) {
+        iPageAdJson();
+        emit iPageAdLoadEnded();
+    }
+}
+
+void MainViewController::requestFailed(HttpRequest* request)
+{
+    // Failures of the online configuration and the advertisements change nothing; the configuration
+    // is not asked for again.
+    if (sameRequest(olineRequest, request)) {
+        emit onlineLoadEnded();
+        return;
+    }
+    if (sameRequest(iPageAdRequest, request)) {
+        emit iPageAdLoadEnded();
+        return;
+    }
+    if (!sameRequest(tujiListRequest, request))
+        return;
+    if (waitA)
+        waitA->waitingStop();
+    requesting = false;
+    ToastView::toastInViewWithText(view(), Bundle::localizedString(QStringLiteral("刷新失败")));
+    endPull();
+    if (tujiListArray.isEmpty())
+        setRetryViewShown(true);
+    emit tujiListLoadEnded();
+}
