@@ -6,9 +6,11 @@
 
 #include "TestClock.h"
 
+#include <QPushButton>
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -355,6 +357,392 @@ private slots:
         QCoreApplication::sendEvent(view, &left);
         QVERIFY(!left.isAccepted());
         QVERIFY(recorder->events.isEmpty());
+    }
+
+    // Mouse: press, moves and release are a drag with the pointer's velocity (from the Clock), also
+    // when the press lands on a subview; the subview hears its release outside itself.
+    void mouseDrag_data()
+    {
+        QTest::addColumn<bool>("onSubview");
+        QTest::newRow("on the scroll view") << false;
+        QTest::newRow("on a button inside") << true;
+    }
+    void mouseDrag()
+    {
+        QFETCH(bool, onSubview);
+        ScrollView* view = makeList();
+        auto* button = new QPushButton(QStringLiteral("row"), view->contentView());
+        button->setGeometry(0, 0, 375, 300);
+        int clicks = 0;
+        connect(button, &QPushButton::clicked, this, [&] { ++clicks; });
+        window->show();
+        QWidget* target = onSubview ? static_cast<QWidget*>(button) : view;
+        // Positions on the screen (the scroll view's coordinates), given to the widget that took the
+        // press in its own coordinates, which move with the content.
+        auto at = [&](QPoint p) { return target->mapFrom(view, p); };
+        const QPoint press = onSubview ? QPoint(100, 200) : QPoint(100, 500);
+        // Content below the button so the press on the scroll view lands on no subview.
+        if (!onSubview)
+            QCOMPARE(view->childAt(press), view->contentView());
+
+        QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, at(press));
+        QTest::mouseMove(target, at(press - QPoint(0, 2))); // under the drag distance: nothing
+        QVERIFY(recorder->events.isEmpty());
+        for (int i = 1; i <= 5; ++i) {
+            clock->advance(0.016);
+            QTest::mouseMove(target, at(press - QPoint(0, 20 * i)));
+        }
+        QCOMPARE(view->contentOffset(), QPointF(0, 100));
+        QVERIFY(view->isDragging());
+        clock->advance(0.016);
+        QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, at(press - QPoint(0, 120)));
+        QCOMPARE(view->contentOffset(), QPointF(0, 120));
+        QCOMPARE(recorder->joined(), QStringLiteral("willDrag scroll endDrag(1) willDecel"));
+        // 20 points every 16 ms: 1250 points per second upwards, content towards larger offsets.
+        QCOMPARE(recorder->endVelocities.size(), 1);
+        QCOMPARE(std::round(recorder->endVelocities.first().y()), 1250.0);
+        settle();
+        QCOMPARE(recorder->events.last(), QStringLiteral("endDecel"));
+        QCOMPARE(clicks, 0);
+        QVERIFY(!button->isDown());
+
+        // A click without movement is the button's.
+        view->setContentOffset(QPointF());
+        recorder->clear();
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+        QCOMPARE(clicks, 1);
+        QVERIFY(recorder->events.isEmpty());
+    }
+
+    // A double click reaches the subview under the pointer; the scroll view does not take it.
+    void doubleClickReachesSubviews()
+    {
+        ScrollView* view = makeList();
+        struct Target : QWidget
+        {
+            int doubleClicks = 0;
+            using QWidget::QWidget;
+            void mouseDoubleClickEvent(QMouseEvent* e) override
+            {
+                ++doubleClicks;
+                e->accept();
+            }
+        };
+        auto* target = new Target(view->contentView());
+        target->setGeometry(0, 0, 200, 200);
+        window->show();
+        QTest::mouseDClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+        QCOMPARE(target->doubleClicks, 1);
+        QVERIFY(recorder->events.isEmpty());
+        // On the scroll view itself the double click is left for the parent.
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(300, 600), QPointF(300, 600), Qt::LeftButton,
+                        Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &dbl);
+        QVERIFY(!dbl.isAccepted());
+    }
+
+    // A wheel burst is one drag, ended once the wheel has been idle; on a pager it turns a page.
+    void wheelBurst_data()
+    {
+        QTest::addColumn<bool>("pager");
+        QTest::addColumn<int>("notches");
+        QTest::addColumn<QPointF>("rest");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("list") << false << -3 << QPointF(0, 3 * ScrollView::kWheelStep)
+                              << "willDrag scroll endDrag(0)";
+        QTest::newRow("list pulled past the top")
+            << false << 2 << QPointF(0, 0) << "willDrag scroll endDrag(1) willDecel scroll endDecel";
+        QTest::newRow("pager next") << true << -1 << QPointF(375, 0)
+                                    << "willDrag scroll endDrag(1) willDecel scroll endDecel";
+        QTest::newRow("pager back") << true << 1 << QPointF(0, 0)
+                                    << "willDrag scroll endDrag(1) willDecel scroll endDecel";
+    }
+    void wheelBurst()
+    {
+        QFETCH(bool, pager);
+        QFETCH(int, notches);
+        QFETCH(QPointF, rest);
+        QFETCH(QString, expected);
+        ScrollView* view = pager ? makePager(375, 10) : makeList();
+        if (pager) {
+            view->setContentOffset(QPointF(375, 0));
+            // "pager next" starts from page 1 too: the burst turns to page 2.
+            if (notches < 0)
+                rest = QPointF(750, 0);
+        }
+        recorder->clear();
+        window->show();
+        for (int i = 0; i < std::abs(notches); ++i) {
+            QWheelEvent wheel(QPointF(100, 100), view->mapToGlobal(QPointF(100, 100)), QPoint(),
+                              QPoint(0, notches > 0 ? 120 : -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(view, &wheel);
+            QVERIFY(wheel.isAccepted());
+            clock->advance(0.05);
+        }
+        QVERIFY(view->isDragging());
+        QVERIFY(!recorder->joined().contains(QStringLiteral("endDrag")));
+        clock->advance(ScrollView::kWheelIdleSeconds);
+        QVERIFY(!view->isDragging());
+        settle();
+        QCOMPARE(view->contentOffset(), rest);
+        QCOMPARE(recorder->joined(), expected);
+    }
+
+    void zoomLimitsAndPinch()
+    {
+        ScrollView* view = makeList(0);
+        view->setContentSize(QSizeF());
+        auto* image = new QWidget(view->contentView());
+        image->setGeometry(0, 0, 375, 547);
+        recorder->zoomView = image;
+        view->setMinimumZoomScale(1);
+        view->setMaximumZoomScale(5);
+
+        view->setZoomScale(9);
+        QCOMPARE(view->zoomScale(), 5.0);
+        QCOMPARE(image->size(), QSize(1875, 2735));
+        QCOMPARE(view->maximumContentOffset(), QPointF(1875 - 375, 2735 - 667));
+        view->setZoomScale(0.2);
+        QCOMPARE(view->zoomScale(), 1.0);
+        QCOMPARE(image->size(), QSize(375, 547));
+        QCOMPARE(view->contentOffset(), QPointF(0, 0));
+
+        // A pinch may pass the maximum while it lasts and settles back on release, about its centre.
+        recorder->clear();
+        view->beginPinch();
+        QVERIFY(view->isZooming());
+        view->pinchBy(8, QPointF(100, 100));
+        QCOMPARE(view->zoomScale(), 8.0);
+        view->endPinch();
+        QVERIFY(view->isZoomBouncing());
+        settle();
+        QCOMPARE(view->zoomScale(), 5.0);
+        QVERIFY(!view->isZoomBouncing());
+        QCOMPARE(recorder->events.last(), QStringLiteral("endZoom"));
+        QCOMPARE(recorder->endZoomScale, 5.0);
+        // The point under the pinch's centre stays there: content point (100, 100) at scale 5.
+        QCOMPARE(view->contentOffset(), QPointF(400, 400));
+
+        // Animated zoom scale; didZoom on the way, then the end.
+        recorder->clear();
+        view->setZoomScaleAnimated(1, true);
+        clock->advance(0.1);
+        QVERIFY(view->zoomScale() > 1 && view->zoomScale() < 5);
+        settle();
+        QCOMPARE(view->zoomScale(), 1.0);
+        QCOMPARE(recorder->events.last(), QStringLiteral("endZoom"));
+        QVERIFY(recorder->zooms > 2);
+    }
+
+    void zoomToRect_data()
+    {
+        QTest::addColumn<QRectF>("rect");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QPointF>("offset");
+        // Half the page around (100, 150): scale 2 centred there, held inside the content.
+        QTest::newRow("double tap") << QRectF(100 - 93.75, 150 - 166.75, 187.5, 333.5) << 2.0
+                                    << QPointF(12.5, 0);
+        QTest::newRow("larger than any page: back to 1") << QRectF(0, 0, 1024, 760) << 1.0 << QPointF(0, 0);
+        QTest::newRow("small rect: the maximum")
+            << QRectF(300, 500, 10, 10) << 5.0 << QPointF(1337.5, 2191.5);
+        QTest::newRow("zero size: the maximum") << QRectF(200, 300, 0, 0) << 5.0 << QPointF(812.5, 1166.5);
+        QTest::newRow("negative size: normalised")
+            << QRectF(193.75, 316.75, -187.5, -333.5) << 2.0 << QPointF(12.5, 0);
+    }
+    void zoomToRect()
+    {
+        QFETCH(QRectF, rect);
+        QFETCH(double, scale);
+        QFETCH(QPointF, offset);
+        ScrollView* view = makeList(0);
+        view->setContentSize(QSizeF());
+        auto* image = new QWidget(view->contentView());
+        image->setGeometry(0, 0, 375, 667);
+        recorder->zoomView = image;
+        view->setMaximumZoomScale(5);
+        recorder->clear();
+        view->zoomToRect(rect, true);
+        clock->advance(0.15);
+        QVERIFY(recorder->zooms > 0);
+        settle();
+        QCOMPARE(view->zoomScale(), scale);
+        QCOMPARE(view->contentOffset(), offset);
+        QCOMPARE(recorder->events.last(), QStringLiteral("endZoom"));
+    }
+
+    // A zoomed picture in a pager pans first and hands the drag to the pager at its edge; at scale 1
+    // the whole drag is the pager's, and the zoom view tells its delegate nothing.
+    void nestedPanThenPage()
+    {
+        ScrollView* pager = makePager(383, 3);
+        Recorder inner;
+        auto* zoom = new ScrollView(QRectF(383, 0, 375, 667), pager->contentView());
+        zoom->setNestedInOuterScrollView(true);
+        zoom->setDelegate(&inner);
+        auto* image = new QWidget(zoom->contentView());
+        image->setGeometry(0, 0, 375, 667);
+        inner.zoomView = image;
+        zoom->setMaximumZoomScale(5);
+        pager->setContentOffset(QPointF(383, 0));
+        recorder->clear();
+
+        // Scale 1: straight to the pager.
+        zoom->beginDrag();
+        zoom->dragBy(QPointF(-250, 0));
+        QCOMPARE(pager->contentOffset(), QPointF(633, 0));
+        zoom->endDrag();
+        settle();
+        QCOMPARE(pager->contentOffset(), QPointF(766, 0));
+        QVERIFY(inner.events.isEmpty());
+        QCOMPARE(recorder->events.first(), QStringLiteral("willDrag"));
+
+        // Zoomed: the picture pans to its right edge first, then the pager moves.
+        pager->setContentOffset(QPointF(383, 0));
+        zoom->setZoomScale(2);
+        zoom->setContentOffset(QPointF(300, 300)); // 75 points from its right edge (max 375)
+        recorder->clear();
+        inner.clear();
+        zoom->beginDrag();
+        zoom->dragBy(QPointF(-50, 0));
+        QCOMPARE(zoom->contentOffset(), QPointF(350, 300));
+        QCOMPARE(pager->contentOffset(), QPointF(383, 0));
+        QVERIFY(recorder->events.isEmpty());
+        zoom->dragBy(QPointF(-125, 0));
+        QCOMPARE(zoom->contentOffset(), QPointF(375, 300));
+        QCOMPARE(pager->contentOffset(), QPointF(483, 0));
+        // Back: the pager returns first, then the picture pans.
+        zoom->dragBy(QPointF(150, 0));
+        QCOMPARE(pager->contentOffset(), QPointF(383, 0));
+        QCOMPARE(zoom->contentOffset(), QPointF(325, 300));
+        zoom->dragBy(QPointF(-300, 0));
+        QCOMPARE(zoom->contentOffset(), QPointF(375, 300));
+        QCOMPARE(pager->contentOffset(), QPointF(633, 0));
+        zoom->endDrag(QPointF(-800, 0));
+        settle();
+        QCOMPARE(pager->contentOffset(), QPointF(766, 0));
+        QCOMPARE(zoom->contentOffset(), QPointF(375, 300));
+        QCOMPARE(inner.events.first(), QStringLiteral("willDrag"));
+        QVERIFY(inner.events.contains(QStringLiteral("endDrag(0)")));
+        QCOMPARE(recorder->events.first(), QStringLiteral("willDrag"));
+        QCOMPARE(recorder->events.last(), QStringLiteral("endDecel"));
+
+        // A vertical pan of the zoomed picture stays its own (the pager does not scroll that way).
+        recorder->clear();
+        zoom->beginDrag();
+        zoom->dragBy(QPointF(0, -30));
+        zoom->endDrag();
+        QCOMPARE(zoom->contentOffset(), QPointF(375, 330));
+        QVERIFY(recorder->events.isEmpty());
+    }
+
+    // NaN, infinite, zero and negative numbers: nothing crashes or divides by zero, the view stays
+    // usable afterwards.
+    void badNumbers()
+    {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double inf = std::numeric_limits<double>::infinity();
+        ScrollView* view = makePager(0, 5); // a zero-width pager
+        auto* image = new QWidget(view->contentView());
+        recorder->zoomView = image;
+        view->setContentOffset(QPointF(nan, 0));
+        view->setContentOffset(QPointF(0, inf));
+        QCOMPARE(view->contentOffset(), QPointF(0, 0));
+        view->setContentSize(QSizeF(nan, 10));
+        view->setContentSize(QSizeF(-50, -50));
+        QCOMPARE(view->contentSize(), QSizeF(0, 0));
+        view->setContentInset(QMarginsF(nan, 0, 0, 0));
+        QCOMPARE(view->contentInset(), QMarginsF());
+        view->setDecelerationRate(nan);
+        view->setDecelerationRate(1.5);
+        view->setDecelerationRate(0);
+        QCOMPARE(view->decelerationRate(), ScrollView::kDecelerationRateNormal);
+        view->setMinimumZoomScale(0);
+        view->setMaximumZoomScale(-3);
+        view->setMaximumZoomScale(nan);
+        QCOMPARE(view->minimumZoomScale(), 1.0);
+        QCOMPARE(view->maximumZoomScale(), 1.0);
+        view->setZoomScale(nan);
+        view->setZoomScale(inf);
+        view->setZoomScale(0);
+        view->zoomToRect(QRectF(0, 0, 0, 0), true);
+        view->zoomToRect(QRectF(nan, 0, 10, 10), true);
+        view->zoomToRect(QRectF(0, 0, inf, 10), false);
+        view->scrollRectToVisible(QRectF(0, 0, nan, inf), true);
+        view->beginPinch();
+        view->pinchBy(nan, QPointF());
+        view->pinchBy(0, QPointF());
+        view->pinchBy(-2, QPointF());
+        view->pinchBy(2, QPointF(nan, nan));
+        view->endPinch();
+        QCOMPARE(view->zoomScale(), 1.0);
+        view->beginDrag();
+        view->dragBy(QPointF(nan, inf));
+        view->dragBy(QPointF(-50, 0));
+        view->endDrag(QPointF(inf, nan));
+        settle();
+        QVERIFY(std::isfinite(view->contentOffset().x()) && std::isfinite(view->contentOffset().y()));
+        QTest::keyClick(view, Qt::Key_Right);
+        QTest::keyClick(view, Qt::Key_End);
+        settle();
+        QVERIFY(std::isfinite(view->contentOffset().x()));
+
+        // Still usable: a proper size makes it page again.
+        view->setFrame(view, QRectF(0, 0, 375, 667));
+        view->setContentSize(QSizeF(375 * 5, 600));
+        view->setContentOffset(QPointF(0, 0));
+        view->beginDrag();
+        view->dragBy(QPointF(-200, 0));
+        view->endDrag();
+        settle();
+        QCOMPARE(view->contentOffset(), QPointF(375, 0));
+    }
+
+    // A delegate that goes first detaches itself; a view that dies mid-motion leaves nothing behind.
+    void lifetimes()
+    {
+        ScrollView* view = makeList();
+        {
+            Recorder shortLived;
+            view->setDelegate(&shortLived);
+        }
+        QCOMPARE(view->delegate(), nullptr);
+        view->setDelegate(recorder.get());
+        view->beginDrag();
+        view->dragBy(QPointF(0, -100));
+        view->endDrag(QPointF(0, -2000));
+        delete view;
+        settle(); // no tick touches the dead view
+        QVERIFY(recorder->events.last() != QStringLiteral("endDecel"));
+
+        // A delegate may delete the view at the end of a drag.
+        struct Closer : Recorder
+        {
+            void scrollViewDidEndDraggingWillDecelerate(ScrollView* v, bool) override { delete v; }
+        } closer;
+        ScrollView* other = makeList();
+        other->setDelegate(&closer);
+        QPointer<ScrollView> guard(other);
+        other->beginDrag();
+        other->dragBy(QPointF(0, 100));
+        other->endDrag(QPointF(0, 500));
+        QVERIFY(guard.isNull());
+        settle();
+    }
+
+    // Subviews past the content's end stay visible; a view above the content moves with it.
+    void subviewsOutsideTheContent()
+    {
+        ScrollView* view = makeList(300);
+        auto* header = new QWidget;
+        view->addSubviewOutsideContent(header, QRectF(0, -60, 375, 60));
+        QCOMPARE(header->parentWidget(), view);
+        QCOMPARE(header->geometry(), QRect(0, -60, 375, 60));
+        view->setContentOffset(QPointF(0, -60));
+        QCOMPARE(header->geometry(), QRect(0, 0, 375, 60));
+        QCOMPARE(view->contentView()->geometry(), QRect(0, 60, 375, 667 - 60)); // to the view's bottom
+        view->setContentOffset(QPointF(0, 100));
+        QVERIFY(view->contentView()->geometry().bottom() >= view->height() - 1);
     }
 };
 

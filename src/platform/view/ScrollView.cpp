@@ -14,6 +14,7 @@
 #include <deque>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -151,6 +152,8 @@ public:
             m_dragging = false;
             record(global);
             const QPointF velocity = releaseVelocity();
+            if (view && global != m_last)
+                view->dragBy(global - m_last);
             if (view)
                 view->endDrag(velocity);
             // The subview that took the press hears its release outside itself, so it un-presses
@@ -247,6 +250,12 @@ public:
     ScrollView* q;
     QWidget* contentView = nullptr;
     View* indicators[2] = {nullptr, nullptr};
+    struct Outside
+    {
+        QPointer<QWidget> view;
+        QRectF frame;
+    };
+    std::vector<Outside> outside;
     ScrollViewDelegate* delegate = nullptr;
 
     QSizeF contentSize;
@@ -401,9 +410,17 @@ public:
         const QSizeF s = scaledContent(zoom);
         const QPointF shift = centring(zoom);
         const double maxSize = QWIDGETSIZE_MAX;
+        // Subviews past the content's end still show, as the content view covers the visible part.
+        const double w = std::max(s.width(), offset.x() + q->width() - shift.x());
+        const double h = std::max(s.height(), offset.y() + q->height() - shift.y());
         contentView->setGeometry(
             int(std::lround(-offset.x() + shift.x())), int(std::lround(-offset.y() + shift.y())),
-            int(std::ceil(std::min(s.width(), maxSize))), int(std::ceil(std::min(s.height(), maxSize))));
+            int(std::ceil(std::clamp(w, 0.0, maxSize))), int(std::ceil(std::clamp(h, 0.0, maxSize))));
+        std::erase_if(outside, [](const Outside& o) { return o.view.isNull(); });
+        for (const Outside& o : outside) {
+            if (o.view->parentWidget() == q)
+                View::setFrame(o.view, o.frame.translated(-offset + shift));
+        }
         if (zoomView)
             View::setFrame(zoomView, QRectF(zoomBase.topLeft() * zoom, zoomBase.size() * zoom));
         layoutIndicators();
@@ -895,6 +912,17 @@ ScrollViewDelegate* ScrollView::delegate() const
 QWidget* ScrollView::contentView() const
 {
     return d->contentView;
+}
+
+void ScrollView::addSubviewOutsideContent(QWidget* view, const QRectF& contentFrame)
+{
+    if (!view || !isFinite(contentFrame.topLeft()) ||
+        !isFinite(QPointF(contentFrame.width(), contentFrame.height())))
+        return;
+    std::erase_if(d->outside, [view](const Private::Outside& o) { return o.view == view; });
+    d->outside.push_back({view, contentFrame});
+    View::addSubview(this, view);
+    d->layout();
 }
 
 QSizeF ScrollView::contentSize() const

@@ -63,8 +63,15 @@ public:
     void setDelegate(ScrollViewDelegate* delegate);
     ScrollViewDelegate* delegate() const;
 
-    // The view that holds the scrolled subviews; its size is the content size times the zoom scale.
+    // The view that holds the scrolled subviews; its size is the content size times the zoom scale,
+    // grown to cover whatever part of the view shows past the content's end. Its rectangle starts at
+    // the content's origin, so it cannot show subviews at negative coordinates: those go to
+    // addSubviewOutsideContent.
     QWidget* contentView() const;
+    // Puts `view` at `contentFrame` (content coordinates, e.g. (0, -h, w, h) above the content for a
+    // pull-to-refresh header) and keeps it there as the content moves. The view becomes a child of
+    // the scroll view, drawn over the content view.
+    void addSubviewOutsideContent(QWidget* view, const QRectF& contentFrame);
 
     QSizeF contentSize() const;
     void setContentSize(const QSizeF& size);
