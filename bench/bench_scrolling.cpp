@@ -5,7 +5,10 @@
 // table of 10,000 rows with image cells joins it in its own section.
 #include "platform/core/DeviceProfile.h"
 #include "platform/view/ImageView.h"
+#include "platform/view/Label.h"
 #include "platform/view/ScrollView.h"
+#include "platform/view/TableView.h"
+#include "platform/view/TableViewCell.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -13,6 +16,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -112,7 +116,99 @@ void benchPager(const QSize& screen)
     std::printf("pager-worst-step-ms: %.3f\n", steps.worst());
 }
 
-// ---- Table: (its own section)
+// ---- Table: 10,000 rows of album covers (the home list's 298-point row on a 750-pixel-wide screen)
+// below a 64-point bar, scrolled in finger-sized steps; each new row reuses a cell and configures it.
+constexpr int kTableRows = 10000;
+constexpr qreal kTableRowHeight = 298;
+
+class CoverCell : public TableViewCell
+{
+public:
+    CoverCell() : TableViewCell(Style::Default, QStringLiteral("cell"))
+    {
+        setBackgroundColor(QColor(220, 223, 226));
+        picture = new ImageView(QRectF(10, 10, 355, 250), contentView());
+        picture->setContentMode(ImageView::ContentMode::ScaleAspectFill);
+        title = new Label(QRectF(10, 262, 320, 30), contentView());
+        title->setSystemFont(16, true);
+        marker = new ImageView(QRectF(340, 268, 20, 20), contentView());
+        marker->setBackgroundColor(Qt::red);
+        picture->show();
+        title->show();
+        marker->show();
+    }
+    ImageView* picture;
+    Label* title;
+    ImageView* marker;
+};
+
+class CoverSource : public TableViewDataSource, public TableViewDelegate
+{
+public:
+    std::vector<QPixmap> covers;
+    int tableViewNumberOfRowsInSection(TableView*, int) override { return kTableRows; }
+    TableViewCell* tableViewCellForRowAtIndexPath(TableView* table, const IndexPath& ip) override
+    {
+        auto* cell =
+            static_cast<CoverCell*>(table->dequeueReusableCellWithIdentifier(QStringLiteral("cell")));
+        if (!cell)
+            cell = new CoverCell;
+        cell->picture->setImage(covers[size_t(ip.row) % covers.size()]);
+        cell->title->setText(QStringLiteral("相册 %1").arg(ip.row));
+        View::setAlpha(cell->marker, ip.row % 3 == 0 ? 0 : 1);
+        return cell;
+    }
+    qreal tableViewHeightForRowAtIndexPath(TableView*, const IndexPath&) override { return kTableRowHeight; }
+};
+
+void benchTable(const QSize& screen)
+{
+    CoverSource source;
+    for (int i = 0; i < 12; ++i) {
+        // Covers at the 2x density, as the image loader hands them over.
+        QPixmap cover = pagePicture(i, QSize(710, 500));
+        cover.setDevicePixelRatio(2);
+        source.covers.push_back(cover);
+    }
+    QWidget window;
+    window.resize(screen);
+    TableView table(QRectF(0, 64, screen.width(), screen.height() - 64), TableView::Style::Plain, &window);
+    table.setSeparatorStyleNone(true);
+    table.setDataSource(&source);
+    table.setTableDelegate(&source);
+    window.show();
+    table.layoutIfNeeded();
+    QImage frame(screen, QImage::Format_RGB32);
+    drawFrame(&window, frame); // warm-up
+
+    // Dragged down the list in 37-point steps (about 2,200 points a second at 60 frames a second),
+    // then flung, frame by frame until it rests.
+    StepTimes steps;
+    QElapsedTimer timer;
+    constexpr int kDragSteps = 3000;
+    table.beginDrag();
+    for (int i = 0; i < kDragSteps; ++i) {
+        timer.start();
+        table.dragBy(QPointF(0, -37));
+        drawFrame(&window, frame);
+        steps.ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    table.endDrag(QPointF(0, -3000));
+    while (table.isDecelerating()) {
+        timer.start();
+        table.finishScrolling();
+        drawFrame(&window, frame);
+        steps.ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    const int visibleRows = int(std::ceil(table.height() / kTableRowHeight)) + 1;
+    std::printf("table: %d rows of %.0f points in %d x %d, %zu steps, final offset %.0f, at most %d rows "
+                "visible\n",
+                kTableRows, kTableRowHeight, table.width(), table.height(), steps.ms.size(),
+                table.contentOffset().y(), visibleRows);
+    std::printf("table-median-step-ms: %.3f\n", steps.median());
+    std::printf("table-worst-step-ms: %.3f\n", steps.worst());
+    std::printf("table-cells-created: %d\n", table.cellsCreated());
+}
 
 } // namespace
 
@@ -121,5 +217,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QSize screen = DeviceProfile::current().portraitPoints();
     benchPager(screen);
+    benchTable(screen);
     return 0;
 }
