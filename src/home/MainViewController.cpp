@@ -1,0 +1,3 @@
+#include "home/MainViewController.h"
+
+MainViewController::MainViewController(QObject* parent) : PortraitViewController(parent) {}
