@@ -1,6 +1,7 @@
-// Measures how long the image loader takes to bring photo-sized JPEGs into image views from its disk
-// cache (read + decode off the UI thread + hand-back) and from its memory cache, the two paths a
-// pager of full-screen pictures depends on.
+// Measures how long the image loader takes to bring photo-sized JPEGs into full-screen image views from
+// its disk cache (read + decode off the UI thread + hand-back) and from its memory cache, the two paths
+// a pager of full-screen pictures depends on, and how many decoded bytes each picture then holds.
+#include "platform/core/DeviceProfile.h"
 #include "platform/core/Storage.h"
 #include "platform/net/ImageLoader.h"
 #include "platform/view/ImageView.h"
@@ -56,19 +57,22 @@ QByteArray photoJpeg(int seed)
     return bytes;
 }
 
-// Loads every URL into its own view and returns the milliseconds until all completed.
+// Loads every URL into its own view and returns the milliseconds until all completed; adds the bytes
+// of the decoded images handed back to `decodedBytes`.
 double loadAll(ImageLoader& loader, const std::vector<QUrl>& urls,
-               std::vector<std::unique_ptr<ImageView>>& views, int* failures)
+               std::vector<std::unique_ptr<ImageView>>& views, ImageLoader::Options options, int* failures,
+               qint64* decodedBytes)
 {
     QEventLoop loop;
     int remaining = int(urls.size());
     QElapsedTimer timer;
     timer.start();
     for (size_t i = 0; i < urls.size(); ++i) {
-        loader.setImageWithURL(views[i].get(), urls[i], {}, {},
+        loader.setImageWithURL(views[i].get(), urls[i], {}, options,
                                [&](const QImage& image, const QString&, bool) {
                                    if (image.isNull())
                                        ++*failures;
+                                   *decodedBytes += image.sizeInBytes();
                                    if (--remaining == 0)
                                        loop.quit();
                                });
@@ -84,6 +88,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QTemporaryDir caches;
     Storage::setCachesFolderOverride(caches.path());
+    // 375 x 667 points at 2x: full-screen views of 750 x 1334 pixels.
+    DeviceProfile::setCurrent(*DeviceProfile::parse(QStringLiteral("375x667@750x1334")));
 
     constexpr int kPictures = 24;
     std::vector<QUrl> urls;
@@ -99,18 +105,35 @@ int main(int argc, char** argv)
         file.commit();
     }
     std::vector<std::unique_ptr<ImageView>> views;
-    for (int i = 0; i < kPictures; ++i)
+    for (int i = 0; i < kPictures; ++i) {
         views.push_back(std::make_unique<ImageView>(QRectF(0, 0, 375, 667)));
+        views.back()->setContentMode(ImageView::ContentMode::ScaleAspectFit);
+    }
 
-    std::printf("%d JPEGs of 1280 x 960, %.1f MB on disk\n", kPictures, double(bytes) / 1e6);
-    for (int round = 0; round < 3; ++round) {
-        ImageLoader loader;
-        int failures = 0;
-        const double disk = loadAll(loader, urls, views, &failures);
-        const double memory = loadAll(loader, urls, views, &failures);
-        std::printf(
-            "round %d: disk cache %.1f ms (%.2f ms a picture), memory cache %.1f ms (%.3f ms a picture)%s\n",
-            round + 1, disk, disk / kPictures, memory, memory / kPictures, failures ? " FAILURES" : "");
+    std::printf("%d JPEGs of 1280 x 960, %.1f MB on disk, shown in views of 375 x 667 points at 2x\n",
+                kPictures, double(bytes) / 1e6);
+    ImageLoader::Options fullResolution;
+    fullResolution.fullResolution = true;
+    for (const auto& [name, options] :
+         {std::pair{"display size", ImageLoader::Options{}}, std::pair{"full resolution", fullResolution}}) {
+        qint64 decoded = 0;
+        for (int round = 0; round < 3; ++round) {
+            ImageLoader loader;
+            int failures = 0;
+            decoded = 0;
+            const double disk = loadAll(loader, urls, views, options, &failures, &decoded);
+            qint64 fromMemory = 0;
+            const double memory = loadAll(loader, urls, views, options, &failures, &fromMemory);
+            std::printf(
+                "%s, round %d: disk cache %.1f ms (%.2f ms a picture), memory cache %.1f ms (%.3f ms a "
+                "picture), memory cache holds %.1f MB%s\n",
+                name, round + 1, disk, disk / kPictures, memory, memory / kPictures,
+                double(loader.memoryCacheCost()) / 1e6, failures ? " FAILURES" : "");
+        }
+        if (options.fullResolution)
+            std::printf("full-resolution decoded-mb-per-picture: %.2f\n", double(decoded) / kPictures / 1e6);
+        else
+            std::printf("decoded-mb-per-picture: %.2f\n", double(decoded) / kPictures / 1e6);
     }
     Storage::setCachesFolderOverride(QString());
     return 0;

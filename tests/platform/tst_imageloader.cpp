@@ -1,3 +1,4 @@
+#include "platform/core/DeviceProfile.h"
 #include "platform/net/ImageLoader.h"
 #include "platform/view/ImageView.h"
 
@@ -133,8 +134,12 @@ private slots:
     void newLoadOnTheViewCancelsTheOldOne();
     void failedLoadCompletesOnceWithAnError_data();
     void failedLoadCompletesOnceWithAnError();
+    void truncatedJpegFailsAndIsNotCached();
     void silentServerTimesOutOnTheClock();
     void downloadsBeyondTheLimitWaitTheirTurn();
+    void decodesAtTheSizeTheViewShows_data();
+    void decodesAtTheSizeTheViewShows();
+    void eachDecodeSizeIsCachedOnItsOwn();
     void diskCacheFileIsAHashInsideItsFolder_data();
     void diskCacheFileIsAHashInsideItsFolder();
     void diskCacheSizeAndClearing();
@@ -153,6 +158,7 @@ private:
     std::unique_ptr<TestClock> m_clock;
     std::unique_ptr<TestContentServer> m_server;
     std::unique_ptr<ImageLoader> m_loader;
+    DeviceProfile m_profile;
     QByteArray m_png;
     QImage m_picture;
 };
@@ -163,6 +169,7 @@ void TestImageLoader::init()
     m_clock = std::make_unique<TestClock>();
     m_server = std::make_unique<TestContentServer>();
     m_loader = std::make_unique<ImageLoader>();
+    m_profile = DeviceProfile::current();
     m_picture = makePicture(40, 30, Qt::red, Qt::blue);
     m_png = encode(m_picture, "png");
 }
@@ -170,6 +177,7 @@ void TestImageLoader::init()
 void TestImageLoader::cleanup()
 {
     m_loader.reset();
+    DeviceProfile::setCurrent(m_profile);
     m_server.reset();
     m_clock.reset();
     m_caches.reset();
@@ -480,6 +488,45 @@ void TestImageLoader::failedLoadCompletesOnceWithAnError()
     }
 }
 
+void TestImageLoader::truncatedJpegFailsAndIsNotCached()
+{
+    const QByteArray jpeg = encode(makePicture(320, 240, Qt::red, Qt::blue), "jpeg");
+    TestContentServer::Response cut;
+    cut.body = jpeg;
+    cut.contentType = "image/jpeg";
+    cut.cutAfterBytes = int(jpeg.size() / 2);
+    m_server->setResponse(QStringLiteral("/pic/cut.jpg"), cut);
+    const QUrl url = m_server->url(QStringLiteral("/pic/cut.jpg"));
+
+    ImageView view;
+    Recorder recorder;
+    ImageLoader::Options options;
+    options.progressiveDownload = true; // the bytes that did arrive are seen on the way
+    load(*m_loader, &view, url, recorder, placeholderPixmap(), options);
+    QTRY_COMPARE(recorder.calls.size(), 1);
+    loadSentinel(serve(QStringLiteral("/sentinel"), m_png));
+
+    QCOMPARE(recorder.calls.size(), 1);
+    QVERIFY(!recorder.calls.first().error.isEmpty());
+    QVERIFY(recorder.calls.first().image.isNull());
+    QVERIFY(isPlaceholder(view));
+    QVERIFY(!QFile::exists(ImageLoader::diskCacheFilePath(url)));
+    QCOMPARE(m_loader->memoryCacheCost(), qint64(40 * 30 * 4)); // the sentinel alone
+
+    // Nothing of the half picture stayed anywhere: the next load downloads the whole one.
+    const int asked = m_server->requestCount(QStringLiteral("/pic/cut.jpg"));
+    m_server->setBody(QStringLiteral("/pic/cut.jpg"), jpeg, 200, "image/jpeg");
+    Recorder again;
+    load(*m_loader, &view, url, again);
+    QTRY_COMPARE(again.calls.size(), 1);
+    QVERIFY2(again.calls.first().error.isEmpty(), qPrintable(again.calls.first().error));
+    QVERIFY(!again.calls.first().fromCache);
+    QCOMPARE(m_server->requestCount(QStringLiteral("/pic/cut.jpg")), asked + 1);
+    QFile file(ImageLoader::diskCacheFilePath(url));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), jpeg);
+}
+
 void TestImageLoader::silentServerTimesOutOnTheClock()
 {
     TestContentServer::Response response;
@@ -493,20 +540,23 @@ void TestImageLoader::silentServerTimesOutOnTheClock()
     load(*m_loader, &view, url, recorder, placeholderPixmap());
     QTRY_COMPARE(m_server->stalledCount(), 1);
     m_clock->advance(14.9);
-    QCoreApplication::processEvents();
+    // Anything the clock set off is posted before the sentinel's answer, and so arrives before it.
+    loadSentinel(serve(QStringLiteral("/sentinel"), m_png));
     QVERIFY(recorder.calls.isEmpty());
     m_clock->advance(0.2);
     QTRY_COMPARE(recorder.calls.size(), 1);
     QVERIFY(!recorder.calls.first().error.isEmpty());
     QVERIFY(isPlaceholder(view));
     m_server->releaseStalled();
-    loadSentinel(serve(QStringLiteral("/sentinel"), m_png));
+    loadSentinel(serve(QStringLiteral("/sentinel2"), m_png));
     QCOMPARE(recorder.calls.size(), 1);
 }
 
 void TestImageLoader::downloadsBeyondTheLimitWaitTheirTurn()
 {
-    constexpr int count = ImageLoader::kMaxConcurrentDownloads + 2;
+    // Below the network layer's own limit of connections a host, so any waiting is the loader's.
+    m_loader->setMaxConcurrentDownloads(2);
+    constexpr int count = 4;
     TestContentServer::Response response;
     response.body = m_png;
     response.contentType = "image/png";
@@ -518,19 +568,147 @@ void TestImageLoader::downloadsBeyondTheLimitWaitTheirTurn()
         views.push_back(std::make_unique<ImageView>());
         load(*m_loader, views.back().get(), m_server->url(QStringLiteral("/q/%1").arg(i)), recorders[i]);
     }
-    QTRY_COMPARE(m_server->stalledCount(), ImageLoader::kMaxConcurrentDownloads);
-    QCOMPARE(m_server->requestedPaths().size(), ImageLoader::kMaxConcurrentDownloads);
-    // A queued download is not on the clock yet: time passing while it waits does not fail it.
+    QTRY_COMPARE(m_server->stalledCount(), 2);
+    // A request asked for later, outside this loader's queue, has been answered: the two waiting ones
+    // were never sent.
+    {
+        ImageLoader other;
+        ImageView view;
+        Recorder sentinel;
+        load(other, &view, serve(QStringLiteral("/sentinel"), m_png), sentinel);
+        QTRY_COMPARE(sentinel.calls.size(), 1);
+    }
+    QStringList first = m_server->requestedPaths();
+    QVERIFY(first.removeAll(QStringLiteral("/sentinel")) == 1);
+    QCOMPARE(first.size(), 2);
+    QList<int> running;
+    QList<int> waiting;
+    for (int i = 0; i < count; ++i)
+        (first.contains(QStringLiteral("/q/%1").arg(i)) ? running : waiting).append(i);
+    QCOMPARE(running.size(), 2);
+
+    // A waiting download is not on the clock yet: time passing while it waits does not fail it.
     m_clock->advance(10);
     m_server->releaseStalled();
-    QTRY_COMPARE(m_server->requestedPaths().size(), count);
+    for (const int i : std::as_const(running))
+        QTRY_COMPARE(recorders[i].calls.size(), 1);
+    // Both answers have left their stalls, so the stalls counted now are the next two downloads.
     QTRY_COMPARE(m_server->stalledCount(), 2);
+    for (const int i : std::as_const(waiting))
+        QVERIFY(recorders[i].calls.isEmpty());
     m_clock->advance(10);
     m_server->releaseStalled();
     for (int i = 0; i < count; ++i) {
         QTRY_COMPARE(recorders[i].calls.size(), 1);
         QVERIFY2(recorders[i].calls.first().error.isEmpty(), qPrintable(recorders[i].calls.first().error));
     }
+    QCOMPARE(m_server->requestedPaths().size(), count + 1);
+}
+
+void TestImageLoader::decodesAtTheSizeTheViewShows_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QSizeF>("frame"); // points
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("fullResolution");
+    QTest::addColumn<QSize>("decoded");
+
+    const int fit = int(ImageView::ContentMode::ScaleAspectFit);
+    const int fill = int(ImageView::ContentMode::ScaleAspectFill);
+    const int stretch = int(ImageView::ContentMode::ScaleToFill);
+    const QString retina = QStringLiteral("375x667@750x1334");
+    // The picture is 400 x 300 pixels.
+    QTest::newRow("aspect fit, 2x") << retina << QSizeF(100, 100) << fit << false << QSize(200, 150);
+    QTest::newRow("aspect fit, 3x") << QStringLiteral("414x736@1242x2208") << QSizeF(100, 100) << fit << false
+                                    << QSize(300, 225);
+    QTest::newRow("aspect fit, 1x") << QStringLiteral("320x480@320x480") << QSizeF(100, 100) << fit << false
+                                    << QSize(100, 75);
+    QTest::newRow("aspect fill") << retina << QSizeF(100, 100) << fill << false << QSize(267, 200);
+    QTest::newRow("stretched") << retina << QSizeF(50, 100) << stretch << false << QSize(100, 200);
+    QTest::newRow("view larger than the picture")
+        << retina << QSizeF(375, 667) << fit << false << QSize(400, 300);
+    QTest::newRow("full resolution asked for")
+        << retina << QSizeF(100, 100) << fit << true << QSize(400, 300);
+    QTest::newRow("no frame yet") << retina << QSizeF(0, 0) << fit << false << QSize(400, 300);
+}
+
+void TestImageLoader::decodesAtTheSizeTheViewShows()
+{
+    QFETCH(QString, device);
+    QFETCH(QSizeF, frame);
+    QFETCH(int, mode);
+    QFETCH(bool, fullResolution);
+    QFETCH(QSize, decoded);
+    DeviceProfile::setCurrent(*DeviceProfile::parse(device));
+    const QUrl url = serve(QStringLiteral("/big.jpg"),
+                           encode(makePicture(400, 300, Qt::red, Qt::blue), "jpeg"), "image/jpeg");
+
+    ImageView view(QRectF(QPointF(0, 0), frame));
+    view.setContentMode(ImageView::ContentMode(mode));
+    Recorder recorder;
+    ImageLoader::Options options;
+    options.fullResolution = fullResolution;
+    load(*m_loader, &view, url, recorder, {}, options);
+    QTRY_COMPARE(recorder.calls.size(), 1);
+    const QImage image = recorder.calls.first().image;
+    QCOMPARE(image.size(), decoded);
+    QCOMPARE(view.image().size(), decoded);
+    QVERIFY(near(image.pixelColor(decoded.width() / 8, decoded.height() / 2), Qt::red));
+    QVERIFY(near(image.pixelColor(decoded.width() * 7 / 8, decoded.height() / 2), Qt::blue));
+    // The memory cache holds what was decoded, and is costed in its bytes.
+    QCOMPARE(m_loader->memoryCacheCost(), image.sizeInBytes());
+    QCOMPARE(m_loader->memoryCacheCost(), qint64(decoded.width()) * decoded.height() * 4);
+}
+
+void TestImageLoader::eachDecodeSizeIsCachedOnItsOwn()
+{
+    DeviceProfile::setCurrent(*DeviceProfile::parse(QStringLiteral("375x667@750x1334")));
+    TestContentServer::Response response;
+    response.body = encode(makePicture(400, 300, Qt::red, Qt::blue), "jpeg");
+    response.contentType = "image/jpeg";
+    response.stall = true;
+    m_server->setResponse(QStringLiteral("/pic/s.jpg"), response);
+    const QUrl url = m_server->url(QStringLiteral("/pic/s.jpg"));
+    const auto makeView = [](qreal side) {
+        auto view = std::make_unique<ImageView>(QRectF(0, 0, side, side));
+        view->setContentMode(ImageView::ContentMode::ScaleAspectFit);
+        return view;
+    };
+
+    // Two sizes asking during one download: one request, each view gets its own decode.
+    auto small = makeView(50);
+    auto large = makeView(100);
+    Recorder smallRecorder;
+    Recorder largeRecorder;
+    load(*m_loader, small.get(), url, smallRecorder);
+    QTRY_COMPARE(m_server->stalledCount(), 1);
+    load(*m_loader, large.get(), url, largeRecorder);
+    m_server->releaseStalled();
+    QTRY_COMPARE(smallRecorder.calls.size(), 1);
+    QTRY_COMPARE(largeRecorder.calls.size(), 1);
+    QCOMPARE(smallRecorder.calls.first().image.size(), QSize(100, 75));
+    QCOMPARE(largeRecorder.calls.first().image.size(), QSize(200, 150));
+    QCOMPARE(m_loader->memoryCacheCost(), qint64(100 * 75 * 4 + 200 * 150 * 4));
+
+    // A size the memory cache does not hold comes from the disk, never as a smaller decode.
+    auto zoomed = makeView(100);
+    Recorder zoomedRecorder;
+    ImageLoader::Options full;
+    full.fullResolution = true;
+    load(*m_loader, zoomed.get(), url, zoomedRecorder, {}, full);
+    QTRY_COMPARE(zoomedRecorder.calls.size(), 1);
+    QVERIFY(zoomedRecorder.calls.first().fromCache);
+    QCOMPARE(zoomedRecorder.calls.first().image.size(), QSize(400, 300));
+
+    // The same size again is a memory hit.
+    auto again = makeView(50);
+    Recorder againRecorder;
+    load(*m_loader, again.get(), url, againRecorder);
+    QTRY_COMPARE(againRecorder.calls.size(), 1);
+    QVERIFY(againRecorder.calls.first().fromCache);
+    QCOMPARE(againRecorder.calls.first().image.size(), QSize(100, 75));
+    QCOMPARE(m_loader->memoryCacheCost(), qint64(100 * 75 * 4 + 200 * 150 * 4 + 400 * 300 * 4));
+    QCOMPARE(m_server->requestCount(QStringLiteral("/pic/s.jpg")), 1);
 }
 
 void TestImageLoader::diskCacheFileIsAHashInsideItsFolder_data()

@@ -121,6 +121,18 @@ void TestContentServer::Private::handle(const httplib::Request& request, httplib
     for (const auto& [name, value] : response.headers)
         answer.set_header(name.toStdString(), value.toStdString());
     const std::string contentType = response.contentType.toStdString();
+    if (response.cutAfterBytes >= 0) {
+        const auto body = std::make_shared<std::string>(response.body.toStdString());
+        const size_t part = std::min(body->size(), size_t(response.cutAfterBytes));
+        // Failing the provider makes the server close the connection where it stands.
+        answer.set_content_provider(body->size(), contentType,
+                                    [body, part](size_t offset, size_t, httplib::DataSink& sink) {
+                                        if (offset == 0 && part > 0)
+                                            sink.write(body->data(), part);
+                                        return false;
+                                    });
+        return;
+    }
     if (response.stallAfterBytes < 0) {
         answer.set_content(response.body.toStdString(), contentType);
         return;

@@ -26,6 +26,9 @@ public:
         // When >= 0: send the status, the headers (with the full Content-Length) and this many bytes of
         // the body at once, then hold the rest until releaseStalled() (a slow but living answer).
         int stallAfterBytes = -1;
+        // When >= 0: send the status, the headers (with the full Content-Length) and this many bytes of
+        // the body, then close the connection (an answer cut short).
+        int cutAfterBytes = -1;
         // Extra response headers, for example {"Location", "/other.html"} with a 302 status.
         QList<QPair<QByteArray, QByteArray>> headers;
     };

@@ -96,6 +96,7 @@ void HttpRequest::startAsynchronous()
     m_state = State::Running;
     m_endPosted = false;
     m_endDelivered = false;
+    m_dataPosted = false;
     m_statusCode = 0;
     m_data.clear();
     m_error = Error::None;
@@ -171,9 +172,15 @@ void HttpRequest::armTimeOut()
 
 void HttpRequest::onReadyRead()
 {
-    if (m_reply)
-        m_data += m_reply->readAll();
+    if (!m_reply)
+        return;
+    const QByteArray more = m_reply->readAll();
     armTimeOut();
+    if (more.isEmpty())
+        return;
+    m_data += more;
+    if (!m_dataPosted)
+        post(Event::DataReceived);
 }
 
 void HttpRequest::onReplyFinished()
@@ -238,6 +245,8 @@ void HttpRequest::post(Event event)
 {
     if (event == Event::Ended)
         m_endPosted = true;
+    if (event == Event::DataReceived)
+        m_dataPosted = true;
     const quint64 generation = m_generation;
     // The queued call holds a strong reference: the request lives until it has been told, and is never
     // destroyed inside one of its own handlers.
@@ -250,6 +259,12 @@ void HttpRequest::deliver(quint64 generation, Event event)
 {
     if (generation != m_generation)
         return;
+    if (event == Event::DataReceived) {
+        m_dataPosted = false;
+        // After the end is decided the body is complete (or worthless): only the end is told.
+        if (m_state != State::Running)
+            return;
+    }
     if (event == Event::Ended) {
         if (m_endDelivered)
             return;
@@ -261,6 +276,11 @@ void HttpRequest::deliver(quint64 generation, Event event)
     switch (event) {
     case Event::Started:
         target->requestStarted(this);
+        break;
+    case Event::DataReceived:
+        if (m_reply)
+            target->requestReceivedData(this,
+                                        m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
         break;
     case Event::Ended:
         if (m_error == Error::None)

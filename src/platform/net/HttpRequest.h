@@ -53,8 +53,9 @@ public:
     void setDelegate(HttpRequestDelegate* delegate);
     HttpRequestDelegate* delegate() const;
 
-    // Sends the request. requestStarted, then exactly one of requestFinished or requestFailed, follow
-    // as queued calls (an unsupported address reports requestFailed alone). Does nothing while running.
+    // Sends the request. requestStarted, then any number of requestReceivedData, then exactly one of
+    // requestFinished or requestFailed, follow as queued calls (an unsupported address reports
+    // requestFailed alone). Does nothing while running.
     void startAsynchronous();
     // Stops the request unless it has already reported its end; the delegate then gets requestFailed
     // with Error::Cancelled (queued), in place of an answer that arrived but was not reported yet.
@@ -77,7 +78,7 @@ public:
 
 private:
     enum class State { Idle, Running, Done };
-    enum class Event { Started, Ended };
+    enum class Event { Started, DataReceived, Ended };
 
     explicit HttpRequest(const QUrl& url);
 
@@ -106,6 +107,7 @@ private:
     quint64 m_timeOutGeneration = 0; // bumped on every activity: earlier time-outs are stale
     bool m_endPosted = false;
     bool m_endDelivered = false;
+    bool m_dataPosted = false;           // a data-received call is queued and not yet delivered
     std::shared_ptr<HttpRequest> m_self; // held while running
 
     QPointer<QNetworkReply> m_reply;

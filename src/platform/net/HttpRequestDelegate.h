@@ -15,6 +15,14 @@ public:
     virtual ~HttpRequestDelegate() = default;
 
     virtual void requestStarted(HttpRequest* request) { (void)request; }
+    // More of the body has arrived (responseData() holds all of it so far); `statusCode` is the status
+    // of the answer being received. Between requestStarted and the end, for progressive display; calls
+    // that pile up while the UI thread is busy are merged into one. Never follows the end.
+    virtual void requestReceivedData(HttpRequest* request, int statusCode)
+    {
+        (void)request;
+        (void)statusCode;
+    }
     virtual void requestFinished(HttpRequest* request) = 0;
     virtual void requestFailed(HttpRequest* request) = 0;
 };

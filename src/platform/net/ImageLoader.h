@@ -19,11 +19,21 @@ struct ImageLoadOptions
     // scans so far plus an end-of-image marker are a valid, coarser JPEG). Any other image, baseline
     // JPEGs included, appears when it is complete.
     bool progressiveDownload = false;
+    // Decode every pixel of the picture, for a view that shows it larger than its frame (a picture the
+    // user zooms into). Otherwise the picture is decoded at the size the view shows it.
+    bool fullResolution = false;
 };
 
-// The process-wide image loader: sets image views from web addresses through a memory cache (costed
-// in decoded bytes) and a disk cache in a folder of its own under the caches folder. One download per
-// address however many views ask; decoding and disk reads happen on worker threads.
+// The process-wide image loader: sets image views from web addresses through a memory cache and a disk
+// cache in a folder of its own under the caches folder. One download per address however many views
+// ask; downloads go through HttpRequest; decoding and disk reads happen on worker threads.
+//
+// A picture is decoded at the size its view shows it, in device pixels: the view's frame in points
+// times the device profile's pixel scale, placed by the view's content mode, never larger than the
+// picture itself (a view with an empty frame gets every pixel). The memory cache holds the decoded
+// images, costed in their bytes and kept per address and decode size, so a view of another size never
+// gets an image decoded for a smaller one; the disk cache holds the downloaded bytes, which serve any
+// size. Only a whole answer with a 2xx status that decodes is ever written to the disk cache.
 //
 // UI thread only, except the static disk-cache functions. Every completion is queued on the UI thread:
 // never called from inside setImageWithURL, exactly once per load, and never for a load that was
@@ -47,7 +57,8 @@ public:
 
     // Cancels the view's current load, shows `placeholder` (a null one clears the view), then loads
     // `url` and shows the image when it arrives. Only http and https addresses load; anything else
-    // completes with an error. A failed load leaves the placeholder in place.
+    // completes with an error. A failed load leaves the placeholder in place. The decode size is taken
+    // from the view's frame and content mode now: set them before asking.
     void setImageWithURL(ImageView* view, const QUrl& url, const QPixmap& placeholder = {},
                          Options options = {}, Completion completion = {});
     // The view's load ends silently: no image and no completion.
@@ -66,17 +77,18 @@ public:
 
     void clearMemory();
     qint64 memoryCacheLimit() const;
-    // Decoded bytes (width x height x 4) the memory cache may hold; least recently used images go first.
+    // Bytes of decoded images the memory cache may hold; least recently used images go first.
     void setMemoryCacheLimit(qint64 bytes);
     qint64 memoryCacheCost() const;
 
     // The longest time without any activity on a download before it fails, on the shared Clock.
-    // 0 or less means no bound. Default 15 s.
+    // 0 or less means no bound. Default 15 s. Applies to downloads that start afterwards.
     double downloadTimeOut() const;
     void setDownloadTimeOut(double seconds);
 
-    // Downloads that run at once; the others wait in order of asking.
-    static constexpr int kMaxConcurrentDownloads = 6;
+    // Downloads that run at once (default 6); the others wait in order of asking, off the clock.
+    int maxConcurrentDownloads() const;
+    void setMaxConcurrentDownloads(int count);
 
 private:
     struct Waiter;
@@ -89,20 +101,21 @@ private:
     void cancelToken(quint64 token, ViewState viewState = ViewState::Alive);
 
     Job* findJob(const QString& key, quint64 jobId) const;
-    void lookUpDisk(Job& job);
-    void onDiskLookedUp(const QString& key, quint64 jobId, const QImage& image);
-    void pumpDownloads();
+    void readDisk(Job& job);
+    void onDiskRead(const QString& key, quint64 jobId, const QByteArray& bytes);
     void startDownload(Job& job);
-    void armTimeOut(Job& job);
-    void onReadyRead(const QString& key, quint64 jobId);
-    void onDownloadFinished(const QString& key, quint64 jobId);
-    void failDownload(const QString& key, quint64 jobId, const QString& error);
-    void detachReply(Job& job, bool abort);
+    void onDataReceived(const QString& key, const QByteArray& data);
+    void onDownloaded(const QString& key, const QByteArray& data);
     void decodePartial(Job& job);
     void onPartialDecoded(const QString& key, quint64 jobId, int scans, const QImage& image);
-    void onDecoded(const QString& key, quint64 jobId, const QImage& image, const QString& error);
-    void finishJob(const QString& key, const QImage& image, const QString& error, bool fromCache);
-    void dropJob(const QString& key);
+    void startDecodes(Job& job);
+    void onDecoded(const QString& key, quint64 jobId, quint64 bytesGeneration, const QString& target,
+                   const QImage& image, const QString& error);
+    // Answers the job's waiters for `target` (all of them when empty) and drops the job once nobody
+    // waits and nothing runs for it any more.
+    void answer(Job& job, const QString& target, const QImage& image, const QString& error);
+    void failJob(const QString& key, const QString& error);
+    void dropJobIfIdle(const QString& key);
 
     std::unique_ptr<Private> d;
 };

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+// The image loader's disk cache: the downloaded bytes of each picture, one file per address named by
+// the SHA-1 of the whole address, in a folder of its own under the caches folder. Every function may
+// be called from any thread.
+class ImageDiskCache
+{
+public:
+    // "<caches folder>/ImageCache": the loader's own folder, never the caches folder itself.
+    static QString path();
+    // The file that holds the bytes of `url`. Nothing of the address itself ever becomes part of a path.
+    static QString filePath(const QUrl& url);
+    // The bytes stored for the file, or empty when there are none.
+    static QByteArray read(const QString& filePath);
+    // Writes the bytes whole or not at all; failing only costs a download next time.
+    static void store(const QString& filePath, const QByteArray& bytes);
+    static void remove(const QString& filePath);
+    // Sum of the sizes of the files in the folder (0 when it does not exist).
+    static qint64 size();
+    // Removes everything inside the folder; the caches folder and its other files stay.
+    static void clear();
+
+    // The address as the caches know it.
+    static QString key(const QUrl& url) { return url.toString(QUrl::FullyEncoded); }
+};
