@@ -12,11 +12,11 @@
 #include "platform/net/ImageLoader.h"
 #include "platform/view/ImageView.h"
 #include "platform/view/Images.h"
+#include "platform/view/TapGestureRecognizer.h"
 #include "platform/view/View.h"
 #include "ui/NavigationControllerPro.h"
 
 #include <QJsonDocument>
-#include <QMouseEvent>
 
 #include <cmath>
 
@@ -214,28 +214,8 @@ void RootViewController::settingAdView()
     const std::optional<QString>& image = is640x960() ? adImg : adImg3;
     if (image)
         ImageLoader::shared().setImageWithURL(adView, QUrl(*image));
-    adView->installEventFilter(this);
-}
-
-bool RootViewController::eventFilter(QObject* watched, QEvent* event)
-{
-    // The advertisement's single tap: a press and a release inside the area.
-    if (watched == adView.data()) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            m_pressed = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
-            return true;
-        }
-        if (event->type() == QEvent::MouseButtonRelease) {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            const bool tap = m_pressed && mouse->button() == Qt::LeftButton &&
-                             adView->rect().contains(mouse->position().toPoint());
-            m_pressed = false;
-            if (tap)
-                clickImg();
-            return true;
-        }
-    }
-    return PortraitViewController::eventFilter(watched, event);
+    auto* tap = new TapGestureRecognizer(adView);
+    connect(tap, &GestureRecognizer::triggered, this, &RootViewController::clickImg);
 }
 
 void RootViewController::clickImg()

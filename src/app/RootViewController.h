@@ -73,9 +73,6 @@ public:
     static constexpr double kLaunchPauseSeconds = 1.0;
     static constexpr double kRequestTimeOutSeconds = 5.0;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     // The one hand-over: presents the home list; `address` is empty for the form without address.
     void handOver(const QString& address);
@@ -83,5 +80,4 @@ private:
     static bool is640x960();
 
     bool m_handedOver = false;
-    bool m_pressed = false;
 };
