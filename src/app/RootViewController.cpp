@@ -1,11 +1,264 @@
 #include "app/RootViewController.h"
 
+#include "app/BuildSettings.h"
+#include "data/UserDefaultsKeys.h"
+#include "home/MainViewController.h"
+#include "platform/core/Application.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DeviceProfile.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/net/HttpRequest.h"
+#include "platform/net/ImageLoader.h"
+#include "platform/view/ImageView.h"
+#include "platform/view/Images.h"
+#include "platform/view/TapGestureRecognizer.h"
 #include "platform/view/View.h"
+#include "ui/NavigationControllerPro.h"
 
-RootViewController::RootViewController(QObject* parent) : ViewController(parent) {}
+#include <QJsonDocument>
+
+#include <cmath>
+
+namespace {
+
+// A member that must be a text: any other kind counts as missing.
+std::optional<QString> textMember(const QJsonObject& answer, const QString& key)
+{
+    const QJsonValue value = answer.value(key);
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+// The leading integer of a text: optional blanks, an optional sign, then digits ("3.8" -> 3,
+// "12s" -> 12, "abc" -> 0). Saturates instead of overflowing.
+double leadingInteger(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text.at(i) == u'-' || text.at(i) == u'+')) {
+        negative = text.at(i) == u'-';
+        ++i;
+    }
+    double value = 0;
+    for (; i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9'; ++i) {
+        value = value * 10 + (text.at(i).unicode() - u'0');
+        if (value > 1e12)
+            break; // far beyond any bound the caller applies
+    }
+    return negative ? -value : value;
+}
+
+} // namespace
+
+RootViewController::RootViewController(QObject* parent) : PortraitViewController(parent)
+{
+    homeFactory = [](const QString& address) -> ViewController* {
+        auto* home = new MainViewController;
+        if (!address.isEmpty())
+            home->setAdurl(address);
+        return home;
+    };
+}
+
+RootViewController::~RootViewController()
+{
+    if (adrequest)
+        adrequest->clearDelegatesAndCancel();
+}
 
 void RootViewController::viewDidLoad()
 {
     if (auto* v = qobject_cast<View*>(view()))
-        v->setBackgroundColor(Qt::white);
+        v->setBackgroundColor(QColor(244, 244, 244));
+    PortraitViewController::viewDidLoad();
+    // The launch image stays for one more second; the event loop keeps running meanwhile.
+    Clock::shared().after(kLaunchPauseSeconds, this, [this] {
+        formatPingfen();
+        writeJianti();
+        start();
+    });
+}
+
+void RootViewController::formatPingfen()
+{
+    if (!loadDefaultsForKey(UserDefaultsKeys::kantushu()))
+        writeKantushu();
+    if (!loadDefaultsForKey(UserDefaultsKeys::pingfen()))
+        writePingFen();
+}
+
+void RootViewController::writeKantushu()
+{
+    UserDefaults::standardUserDefaults()->setIntegerForKey(0, UserDefaultsKeys::kantushu());
+}
+
+void RootViewController::writePingFen()
+{
+    UserDefaults::standardUserDefaults()->setBoolForKey(false, UserDefaultsKeys::pingfen());
+}
+
+void RootViewController::writeJianti()
+{
+    if (!loadDefaultsForKey(UserDefaultsKeys::jianti()))
+        UserDefaults::standardUserDefaults()->setBoolForKey(true, UserDefaultsKeys::jianti());
+}
+
+std::optional<QVariant> RootViewController::loadDefaultsForKey(const QString& key) const
+{
+    return UserDefaults::standardUserDefaults()->objectForKey(key);
+}
+
+void RootViewController::start()
+{
+    openAD();
+}
+
+void RootViewController::openAD()
+{
+    logoview();
+    createAdView();
+    requestAD();
+}
+
+void RootViewController::logoview()
+{
+    const QRect screen = DeviceProfile::current().bounds();
+    const qreal w = screen.width();
+    const qreal h = screen.height();
+    const qreal f = h / w > 1.6 ? 1.4 : 1.2;
+    auto* logo = new ImageView(QRectF(0, w * f, w, h - w * f));
+    logo->setContentMode(ImageView::ContentMode::ScaleAspectFit);
+    logo->setImage(Images::imageNamed(QStringLiteral("logoa")));
+    View::addSubview(view(), logo);
+}
+
+bool RootViewController::is640x960()
+{
+    return DeviceProfile::current().pixels() == QSize(640, 960);
+}
+
+void RootViewController::createAdView()
+{
+    const qreal f = is640x960() ? 1.2 : 1.4;
+    const qreal w = view()->width();
+    adView = new ImageView(QRectF(0, 0, w, w * f));
+    adView->setUserInteractionEnabled(true);
+    View::addSubview(view(), adView);
+}
+
+void RootViewController::requestAD()
+{
+    QString base = BuildSettings::serverUrl();
+    while (base.endsWith(u'/'))
+        base.chop(1);
+    adrequest = HttpRequest::create(QUrl(base + QStringLiteral("/jiekou/ad/ad.html")));
+    adrequest->setTimeOutSeconds(kRequestTimeOutSeconds);
+    adrequest->setDelegate(this);
+    adrequest->startAsynchronous();
+}
+
+double RootViewController::timeOutFromAnswer(const QJsonObject& answer)
+{
+    const QJsonValue value = answer.value(QStringLiteral("TimeOut"));
+    double seconds = 0;
+    if (value.isDouble())
+        seconds = std::trunc(value.toDouble());
+    else if (value.isString())
+        seconds = leadingInteger(value.toString());
+    if (!std::isfinite(seconds))
+        return 0;
+    return std::clamp(seconds, 0.0, kMaxTimeOut);
+}
+
+void RootViewController::requestFinished(HttpRequest* request)
+{
+    if (!adrequest || request != adrequest.get())
+        return;
+    if (request->responseStatusCode() != 200) {
+        toMainViewController();
+        return;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(request->responseData());
+    if (!document.isObject()) {
+        toMainViewController();
+        return;
+    }
+    const QJsonObject answer = document.object();
+    adImg = textMember(answer, QStringLiteral("adimg2"));
+    adImg3 = textMember(answer, QStringLiteral("adimg3"));
+    adUrl = textMember(answer, QStringLiteral("adurl"));
+    TimeOut = timeOutFromAnswer(answer);
+    if (adImg && adImg->isEmpty()) {
+        toMainViewController();
+        return;
+    }
+    settingAdView();
+    Clock::shared().after(TimeOut, this, [this] { toMainViewController(); });
+}
+
+void RootViewController::requestFailed(HttpRequest* request)
+{
+    if (!adrequest || request != adrequest.get())
+        return;
+    toMainViewController();
+}
+
+void RootViewController::settingAdView()
+{
+    if (!adView)
+        return;
+    const std::optional<QString>& image = is640x960() ? adImg : adImg3;
+    if (image)
+        ImageLoader::shared().setImageWithURL(adView, QUrl(*image));
+    auto* tap = new TapGestureRecognizer(adView);
+    connect(tap, &GestureRecognizer::triggered, this, &RootViewController::clickImg);
+}
+
+void RootViewController::clickImg()
+{
+    if (adUrl && adUrl->isEmpty())
+        return;
+    if (adUrl)
+        toMainViewController_ad();
+    else
+        toMainViewController();
+}
+
+void RootViewController::toMainViewController()
+{
+    handOver({});
+}
+
+void RootViewController::toMainViewController_ad()
+{
+    handOver(adUrl.value_or(QString()));
+}
+
+void RootViewController::handOver(const QString& address)
+{
+    // Only the first trigger counts: a scheduled hand-over after a tap changes nothing.
+    if (m_handedOver)
+        return;
+    m_handedOver = true;
+    if (Application* app = Application::shared())
+        app->setStatusBarHidden(false);
+    writeUserDefaults();
+    ViewController* home = homeFactory ? homeFactory(address) : nullptr;
+    if (!home)
+        return;
+    auto* stack = new NavigationControllerPro(home);
+    presentViewControllerAnimated(stack, false);
+    if (presentedViewController() != stack)
+        delete stack; // no window to present in
+}
+
+void RootViewController::writeUserDefaults()
+{
+    UserDefaults* defaults = UserDefaults::standardUserDefaults();
+    defaults->setObjectForKey(Bundle::shortVersionString(), UserDefaultsKeys::newVersion());
+    defaults->synchronize();
 }

@@ -22,6 +22,9 @@ Window::Window(const QRect& frame, QWidget* parent) : QWidget(parent)
     auto* rotateKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
     rotateKey->setContext(Qt::WindowShortcut);
     connect(rotateKey, &QShortcut::activated, this, &Window::rotate);
+    auto* memoryKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_M), this);
+    memoryKey->setContext(Qt::WindowShortcut);
+    connect(memoryKey, &QShortcut::activated, this, &Window::sendMemoryWarning);
     if (Application* app = Application::shared()) {
         connect(app, &Application::statusBarChanged, this, &Window::layoutStatusBar);
     }
@@ -125,13 +128,14 @@ bool Window::rotateTo(DeviceProfile::Orientation orientation)
         if (auto* w = qobject_cast<QWidget*>(child); w && w != m_statusBar)
             w->setGeometry(rect());
     }
+    // The status bar lies along the new top edge before the screens lay out for the animation.
+    layoutStatusBar();
     top->willAnimateRotationToInterfaceOrientationDuration(orientation, kRotationSeconds);
     QPointer<ViewController> target(top);
     Clock::shared().after(kRotationSeconds, this, [target, from] {
         if (target)
             target->didRotateFromInterfaceOrientation(from);
     });
-    layoutStatusBar();
     return true;
 }
 
@@ -139,6 +143,38 @@ void Window::rotate()
 {
     const auto o = DeviceProfile::current().orientation();
     rotateTo(DeviceProfile::isLandscape(o) ? DeviceProfile::Portrait : DeviceProfile::LandscapeRight);
+}
+
+namespace {
+// Screens held by `controller` (a stack's screens, presented screens) first, the latest first, then
+// the controller itself.
+void collectTopFirst(ViewController* controller, QList<ViewController*>& out)
+{
+    const auto held = controller->findChildren<ViewController*>(Qt::FindDirectChildrenOnly);
+    for (auto it = held.rbegin(); it != held.rend(); ++it)
+        collectTopFirst(*it, out);
+    out.append(controller);
+}
+} // namespace
+
+QList<ViewController*> Window::memoryWarningOrder() const
+{
+    QList<ViewController*> out;
+    if (m_root)
+        collectTopFirst(m_root, out);
+    return out;
+}
+
+void Window::sendMemoryWarning()
+{
+    // A screen's handling may release other screens: reach only those still alive.
+    QList<QPointer<ViewController>> screens;
+    for (ViewController* c : memoryWarningOrder())
+        screens.append(c);
+    for (const auto& c : screens) {
+        if (c)
+            c->didReceiveMemoryWarning();
+    }
 }
 
 void Window::resizeEvent(QResizeEvent* event)

@@ -38,6 +38,13 @@ public:
     // Keyboard shortcut entry: turns to the next orientation (portrait <-> landscape right).
     void rotate();
 
+    // The system's memory warning: every screen the window holds (the root, the screens it presents
+    // and the screens on their stacks) is sent didReceiveMemoryWarning, the top screens first and
+    // each container after the screens it holds. Also on Ctrl+M.
+    void sendMemoryWarning();
+    // The screens sendMemoryWarning reaches, in its order.
+    QList<ViewController*> memoryWarningOrder() const;
+
     static constexpr double kRotationSeconds = 0.3;
 
 protected:

@@ -1,0 +1,171 @@
+// The window's system commands: rotation with its events in the platform's order and the bounds of
+// the system version, and the memory warning sent to every screen.
+#include "platform/core/DeviceProfile.h"
+#include "platform/view/NavigationController.h"
+#include "platform/view/StatusBar.h"
+#include "platform/view/Window.h"
+
+#include "TestClock.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Writes what it is told, with the sizes the platform reports at that moment.
+class RecordingScreen : public ViewController
+{
+public:
+    RecordingScreen(QString name, QStringList* log) : m_name(std::move(name)), m_log(log) {}
+
+    void willRotateToInterfaceOrientationDuration(DeviceProfile::Orientation o, double seconds) override
+    {
+        record(QStringLiteral("will %1 %2s").arg(int(o)).arg(seconds));
+    }
+    void willAnimateRotationToInterfaceOrientationDuration(DeviceProfile::Orientation o, double) override
+    {
+        record(QStringLiteral("animate %1").arg(int(o)));
+    }
+    void didRotateFromInterfaceOrientation(DeviceProfile::Orientation from) override
+    {
+        record(QStringLiteral("did from %1").arg(int(from)));
+    }
+    void didReceiveMemoryWarning() override { *m_log << m_name; }
+
+private:
+    void record(const QString& event)
+    {
+        Window* window = Window::keyWindow();
+        const auto* bar = window->findChild<StatusBar*>();
+        auto size = [](QSize s) { return QStringLiteral("%1x%2").arg(s.width()).arg(s.height()); };
+        *m_log << QStringLiteral("%1: window %2 bounds %3 view %4 bar %5")
+                      .arg(event, size(window->size()), size(DeviceProfile::current().bounds().size()),
+                           size(view()->size()))
+                      .arg(bar->width());
+    }
+
+    QString m_name;
+    QStringList* m_log;
+};
+
+class RecordingStack : public NavigationController
+{
+public:
+    RecordingStack(ViewController* root, QStringList* log) : NavigationController(root), m_log(log) {}
+    void didReceiveMemoryWarning() override { *m_log << QStringLiteral("stack"); }
+
+private:
+    QStringList* m_log;
+};
+
+} // namespace
+
+class tst_Window : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { m_savedProfile = DeviceProfile::current(); }
+    void init() { m_clock = std::make_unique<TestClock>(); }
+    void cleanup()
+    {
+        m_window.reset();
+        m_clock.reset();
+        DeviceProfile::setCurrent(m_savedProfile);
+    }
+
+    void rotationEventsInPlatformOrder_data();
+    void rotationEventsInPlatformOrder();
+    void memoryWarningReachesEveryScreenTopFirst();
+    void memoryWarningShortcut();
+
+private:
+    void open(ViewController* root)
+    {
+        m_window = std::make_unique<Window>(DeviceProfile::current().bounds());
+        m_window->setRootViewController(root);
+        m_window->makeKeyAndVisible();
+    }
+
+    std::unique_ptr<TestClock> m_clock;
+    std::unique_ptr<Window> m_window;
+    DeviceProfile m_savedProfile;
+};
+
+void tst_Window::rotationEventsInPlatformOrder_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QStringList>("toLandscape");
+    QTest::addColumn<QStringList>("backToPortrait");
+    // From 8.0 on the main screen's bounds follow the interface; before, they stay portrait while
+    // the window and the screens turn. The will-rotate call still sees the old sizes; the status bar
+    // and the screens have their new sizes when the animation step comes.
+    QTest::newRow("system 8.0")
+        << "375x667,8.0"
+        << QStringList{"will 3 0.3s: window 375x667 bounds 375x667 view 375x667 bar 375",
+                       "animate 3: window 667x375 bounds 667x375 view 667x375 bar 667",
+                       "did from 1: window 667x375 bounds 667x375 view 667x375 bar 667"}
+        << QStringList{"will 1 0.3s: window 667x375 bounds 667x375 view 667x375 bar 667",
+                       "animate 1: window 375x667 bounds 375x667 view 375x667 bar 375",
+                       "did from 3: window 375x667 bounds 375x667 view 375x667 bar 375"};
+    QTest::newRow("system 7.1")
+        << "320x480@640x960,7.1"
+        << QStringList{"will 3 0.3s: window 320x480 bounds 320x480 view 320x480 bar 320",
+                       "animate 3: window 480x320 bounds 320x480 view 480x320 bar 480",
+                       "did from 1: window 480x320 bounds 320x480 view 480x320 bar 480"}
+        << QStringList{"will 1 0.3s: window 480x320 bounds 320x480 view 480x320 bar 480",
+                       "animate 1: window 320x480 bounds 320x480 view 320x480 bar 320",
+                       "did from 3: window 320x480 bounds 320x480 view 320x480 bar 320"};
+}
+
+void tst_Window::rotationEventsInPlatformOrder()
+{
+    QFETCH(QString, profile);
+    QFETCH(QStringList, toLandscape);
+    QFETCH(QStringList, backToPortrait);
+    DeviceProfile::setCurrent(*DeviceProfile::parse(profile));
+    QStringList log;
+    open(new RecordingScreen(QStringLiteral("root"), &log));
+
+    QVERIFY(m_window->rotateTo(DeviceProfile::LandscapeRight));
+    QCOMPARE(log, toLandscape.mid(0, 2));
+    m_clock->advance(Window::kRotationSeconds - 0.001);
+    QCOMPARE(log.size(), 2);
+    m_clock->advance(0.001);
+    QCOMPARE(log, toLandscape);
+
+    log.clear();
+    QVERIFY(m_window->rotateTo(DeviceProfile::Portrait));
+    m_clock->advance(Window::kRotationSeconds);
+    QCOMPARE(log, backToPortrait);
+}
+
+void tst_Window::memoryWarningReachesEveryScreenTopFirst()
+{
+    QStringList log;
+    auto* root = new RecordingScreen(QStringLiteral("root"), &log);
+    open(root);
+    auto* stack = new RecordingStack(new RecordingScreen(QStringLiteral("list"), &log), &log);
+    root->presentViewControllerAnimated(stack, false);
+    stack->pushViewControllerAnimated(new RecordingScreen(QStringLiteral("viewer"), &log), false);
+    stack->topViewController()->presentViewControllerAnimated(
+        new RecordingScreen(QStringLiteral("modal"), &log), false);
+    QVERIFY(stack->presentedViewController());
+
+    m_window->sendMemoryWarning();
+    QCOMPARE(log, (QStringList{"modal", "viewer", "list", "stack", "root"}));
+}
+
+void tst_Window::memoryWarningShortcut()
+{
+    QStringList log;
+    open(new RecordingScreen(QStringLiteral("root"), &log));
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QTest::keyClick(m_window.get(), Qt::Key_M, Qt::ControlModifier);
+    QCOMPARE(log, QStringList{"root"});
+}
+
+QTEST_MAIN(tst_Window)
+#include "tst_window.moc"
