@@ -222,3 +222,20 @@ void Animator::finishAll()
     for (quint64 id : ids)
         complete(id);
 }
+
+void Animator::finish(QWidget* target)
+{
+    dropDead();
+    std::vector<quint64> ids;
+    for (const auto& a : animations()) {
+        if (a.target == target)
+            ids.push_back(a.id);
+    }
+    for (quint64 id : ids)
+        complete(id);
+}
+
+double Animator::progress(Easing easing, double t)
+{
+    return curveFor(easing).valueForProgress(std::clamp(t, 0.0, 1.0));
+}

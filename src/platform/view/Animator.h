@@ -46,6 +46,10 @@ public:
     // Puts every running animation at its end value and runs its completion (finished = true).
     // Animations that those completions start keep running.
     static void finishAll();
+    // Puts the running animations of `target` at their end values and runs their completions.
+    static void finish(QWidget* target);
+    // The curve's value at progress t in [0, 1], for animations that run themselves (scroll views).
+    static double progress(Easing easing, double t);
 
     static constexpr double kFrameSeconds = 1.0 / 60.0;
 };

@@ -1,0 +1,165 @@
+#pragma once
+
+#include "platform/view/View.h"
+
+#include "platform/view/Animator.h"
+
+#include <QMarginsF>
+#include <QPointF>
+#include <QPointer>
+#include <QRectF>
+#include <QSizeF>
+
+#include <functional>
+#include <memory>
+
+class ScrollViewDelegate;
+
+// A scroll view as the phone platform has it: a content view moved by a content offset, with paging,
+// deceleration, rubber band and spring back at the edges, and zoom of one view the delegate names.
+// All motion (deceleration, spring back, animated offsets and zooms) runs on the shared Clock, so
+// tests advance it instead of sleeping. Mouse drag, wheel and touchpad scroll, arrow/page/Home/End
+// keys, Ctrl+wheel and pinch map onto the same calls a test can make directly (beginDrag, dragBy,
+// endDrag, ...). Geometry is in points; subviews are added to contentView().
+//
+// Feel (public measurements of the phone platform): after a drag ends with speed v0 the speed decays
+// by the rate d each millisecond (0.998 normal, 0.99 fast), resting once less than half a point is
+// left; past an edge while dragging the content moves (1 - 1/(x * 0.55 / D + 1)) * D for x points of
+// pull (D = the view's width or height); released past an edge it springs back in about 0.4 s without
+// overshoot. A pager rests on the nearest page, or the next one in the direction of a fling, at most
+// one page per drag; its page is its own width (a pager wider than the screen pages by that width).
+//
+// Desktop input: a mouse drag starts once the pointer has moved a few points from the press, also
+// when the press landed on a subview (which then gets its release outside itself, so a button under
+// the finger does not click); presses and double clicks themselves always reach the subviews. A wheel
+// burst is one drag that ends once the wheel has been idle for kWheelIdleSeconds on the Clock; on a
+// pager a burst of at least kWheelPageDistance turns one page in its direction. A key is a drag that
+// ends at once and then moves to its target like a deceleration: Left/Right (a page on a pager, a line
+// otherwise), Up/Down (a line), Page Up/Page Down (a page, or a screen less a line), Home/End (start,
+// end). Keys and wheel on an axis the view cannot scroll go on to the parent widget.
+class ScrollView : public View
+{
+    Q_OBJECT
+public:
+    static constexpr double kDecelerationRateNormal = 0.998;
+    static constexpr double kDecelerationRateFast = 0.99;
+    // Animated offsets and zooms.
+    static constexpr double kAnimationSeconds = 0.3;
+    // A release with at least this speed (points per second) is a fling for paging.
+    static constexpr double kPagingFlingVelocity = 250.0;
+    static constexpr double kWheelIdleSeconds = 0.15;
+    // Points per wheel notch (120 units of angle delta); a touchpad's pixel delta is taken as it is.
+    static constexpr double kWheelStep = 40.0;
+    static constexpr double kWheelPageDistance = 30.0;
+    static constexpr double kKeyLineStep = 40.0;
+    // Pointer movement before a mouse press becomes a drag.
+    static constexpr double kDragStartDistance = 4.0;
+
+    explicit ScrollView(QWidget* parent = nullptr);
+    ScrollView(const QRectF& frame, QWidget* parent = nullptr);
+    ~ScrollView() override;
+
+    // Not owned; see ScrollViewDelegate.
+    void setDelegate(ScrollViewDelegate* delegate);
+    ScrollViewDelegate* delegate() const;
+
+    // The view that holds the scrolled subviews; its size is the content size times the zoom scale.
+    QWidget* contentView() const;
+
+    QSizeF contentSize() const;
+    void setContentSize(const QSizeF& size);
+    QPointF contentOffset() const;
+    // Sets the offset at once (didScroll when it changes). Values past the edges are kept as given.
+    void setContentOffset(const QPointF& offset);
+    // Animated: moves over 0.3 s on the Clock, then didEndScrollingAnimation. Not animated: as above.
+    void setContentOffsetAnimated(const QPointF& offset, bool animated);
+    // Moves the offset over `seconds` with `easing` on the Clock (no delegate end event of its own);
+    // `completion` gets finished = false when a drag, another offset animation or the view's end
+    // interrupts it. Used by animation groups.
+    void animateContentOffset(const QPointF& offset, double seconds, Animator::Easing easing,
+                              std::function<void(bool finished)> completion = {});
+    // Whether an offset animation runs, and where it goes (test hook).
+    bool isScrollAnimating() const;
+    QPointF scrollAnimationTarget() const;
+    // The smallest and largest offsets at rest (the content's edges with the inset).
+    QPointF minimumContentOffset() const;
+    QPointF maximumContentOffset() const;
+    // Scrolls the least that makes `rect` (content coordinates) visible.
+    void scrollRectToVisible(const QRectF& rect, bool animated);
+    // Extra scrollable space around the content (top, left, bottom, right), as the pull-to-refresh
+    // header uses to hold a table open.
+    QMarginsF contentInset() const;
+    void setContentInset(const QMarginsF& inset);
+
+    bool isPagingEnabled() const;
+    void setPagingEnabled(bool enabled);
+    bool isScrollEnabled() const;
+    void setScrollEnabled(bool enabled);
+    bool bounces() const;
+    void setBounces(bool bounces);
+    // Whether a content no larger than the view can still be dragged (and bounce) on that axis.
+    void setAlwaysBounceVertical(bool bounce);
+    void setAlwaysBounceHorizontal(bool bounce);
+    double decelerationRate() const;
+    void setDecelerationRate(double rate);
+    bool showsHorizontalScrollIndicator() const;
+    void setShowsHorizontalScrollIndicator(bool shows);
+    bool showsVerticalScrollIndicator() const;
+    void setShowsVerticalScrollIndicator(bool shows);
+
+    bool isDragging() const;
+    bool isDecelerating() const;
+    // A drag has begun (it may have stopped moving without ending yet).
+    bool isTracking() const;
+
+    // Zoom of the delegate's view for zooming. Scales below the minimum or above the maximum are
+    // clamped (a pinch may pass them while it lasts and settles back on release). While the zoomed
+    // content is smaller than the view it is centred.
+    qreal minimumZoomScale() const;
+    void setMinimumZoomScale(qreal scale);
+    qreal maximumZoomScale() const;
+    void setMaximumZoomScale(qreal scale);
+    qreal zoomScale() const;
+    void setZoomScale(qreal scale);
+    void setZoomScaleAnimated(qreal scale, bool animated);
+    // Zooms so that `rect` (in the zoomed view's unscaled coordinates) fills the view, animated on the
+    // Clock; didZoom on each step and didEndZoomingWithViewAtScale at the end.
+    void zoomToRect(const QRectF& rect, bool animated);
+    bool isZooming() const;
+    bool isZoomBouncing() const;
+
+    // Direct input, the same path the mouse, wheel and keys take. Offsets are in points of finger
+    // movement (positive dx drags the content right, i.e. towards smaller offsets).
+    void beginDrag();
+    void dragBy(const QPointF& fingerDelta);
+    // Ends the drag with the finger's velocity in points per second (same sign convention).
+    void endDrag(const QPointF& fingerVelocity = {});
+    // Puts a running deceleration, spring back or animation at its end at once (with its events).
+    void finishScrolling();
+    // Pinch about `center` (view coordinates) by a factor; begin/end bracket one gesture.
+    void beginPinch();
+    void pinchBy(qreal factor, const QPointF& center);
+    void endPinch();
+
+    // A scroll view nested in this one with the same axis gets the drag first and hands it on once it
+    // is at its edge (a zoomed picture in a pager). Set on the inner view.
+    void setNestedInOuterScrollView(bool nested);
+    bool isNestedInOuterScrollView() const;
+
+signals:
+    void contentOffsetChanged(QPointF offset);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    class Private;
+    std::unique_ptr<Private> d;
+};
