@@ -1,0 +1,376 @@
+// Controls: the switch, the plain-text view with its content inset, and the caption's rich-text view
+// (no script, no remote resource, links put to a policy and never followed).
+#include "platform/core/DeviceProfile.h"
+#include "platform/view/RichTextView.h"
+#include "platform/view/Switch.h"
+#include "platform/view/TextView.h"
+#include "platform/view/View.h"
+#include "platform/view/Window.h"
+
+#include "TestClock.h"
+#include "TestContentServer.h"
+
+#include <QBuffer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTextBlock>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+// The first row, from the top, that holds a pixel darker than mid-grey; -1 for none.
+int firstInkRow(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128)
+                return y;
+        }
+    }
+    return -1;
+}
+} // namespace
+
+class tst_Controls : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        clock = std::make_unique<TestClock>();
+        window = std::make_unique<Window>(DeviceProfile::current().bounds());
+        window->setBackgroundColor(Qt::white);
+        window->makeKeyAndVisible();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void cleanup()
+    {
+        window.reset();
+        clock.reset();
+    }
+
+    void switchKeepsThePlatformSize()
+    {
+        auto* control = new Switch(window.get());
+        QCOMPARE(control->size(), QSize(51, 31));
+        View::setFrame(control, QRectF(20, 40, 0, 0));
+        QCOMPARE(View::frame(control), QRectF(20, 40, 51, 31));
+        View::setFrame(control, QRectF(5, 6, 200, 100));
+        QCOMPARE(View::frame(control), QRectF(5, 6, 51, 31));
+    }
+
+    void switchSetFromCodeSendsNothing()
+    {
+        Switch control(window.get());
+        QSignalSpy changed(&control, &Switch::valueChanged);
+        QVERIFY(!control.isOn());
+        control.setOn(true);
+        QVERIFY(control.isOn());
+        QCOMPARE(control.thumbPosition(), 1.0);
+        // Animated: the thumb slides on the clock and arrives after the slide time.
+        control.setOn(false, true);
+        QVERIFY(!control.isOn());
+        clock->advance(Switch::kSlideSeconds / 2);
+        QVERIFY(control.thumbPosition() > 0 && control.thumbPosition() < 1);
+        clock->advance(Switch::kSlideSeconds / 2 + 0.05);
+        QCOMPARE(control.thumbPosition(), 0.0);
+        // Set again without animation in the middle of a slide: it lands at once and stays.
+        control.setOn(true, true);
+        clock->advance(0.05);
+        control.setOn(false);
+        QCOMPARE(control.thumbPosition(), 0.0);
+        clock->advance(1);
+        QCOMPARE(control.thumbPosition(), 0.0);
+        QCOMPARE(changed.size(), 0);
+    }
+
+    void switchClickToggles()
+    {
+        auto* control = new Switch(window.get());
+        View::setFrame(control, QRectF(100, 100, 0, 0));
+        control->show();
+        QSignalSpy changed(control, &Switch::valueChanged);
+        const QPoint middle = control->geometry().center();
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, middle);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.at(0).at(0).toBool(), true);
+        QVERIFY(control->isOn());
+        // It slides rather than jumps.
+        QVERIFY(control->thumbPosition() < 1);
+        clock->advance(1);
+        QCOMPARE(control->thumbPosition(), 1.0);
+        // A second click before the first slide ends turns it back.
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, middle);
+        clock->advance(0.05);
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, middle);
+        clock->advance(1);
+        QCOMPARE(changed.size(), 3);
+        QCOMPARE(changed.at(1).at(0).toBool(), false);
+        QCOMPARE(changed.at(2).at(0).toBool(), true);
+        QVERIFY(control->isOn());
+        QCOMPARE(control->thumbPosition(), 1.0);
+        // Disabled: clicks do nothing.
+        control->setEnabled(false);
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, middle);
+        QCOMPARE(changed.size(), 3);
+        QVERIFY(control->isOn());
+    }
+
+    void switchDrawsTheTintWhenOn()
+    {
+        Switch control;
+        control.setOnTintColor(QColor(255, 215, 0));
+        control.setOn(false);
+        // Off: the track beside the thumb (at the left end) is white.
+        QImage shot = control.grab().toImage();
+        QCOMPARE(shot.pixelColor(40, 15), QColor(Qt::white));
+        control.setOn(true);
+        // On: the thumb sits at the right end, and the track at the left shows the tint.
+        shot = control.grab().toImage();
+        QCOMPARE(shot.pixelColor(10, 15), QColor(255, 215, 0));
+        QCOMPARE(shot.pixelColor(40, 15), QColor(Qt::white));
+    }
+
+    void textViewShowsPlainText()
+    {
+        TextView view(QRectF(0, 0, 200, 100));
+        const QString text = QStringLiteral("<b>not bold</b> & <a href=\"http://x\">no link</a>\n第二行");
+        view.setText(text);
+        QCOMPARE(view.text(), text);
+        QVERIFY(!view.document()->begin().charFormat().isAnchor());
+        QCOMPARE(view.document()->blockCount(), 2);
+        view.setSystemFont(15, true);
+        view.setTextColor(QColor(1, 2, 3));
+        QCOMPARE(view.font().pixelSize(), 15);
+        QVERIFY(view.font().bold());
+        QCOMPARE(view.textColor(), QColor(1, 2, 3));
+    }
+
+    void textViewEditableOrReadOnly_data()
+    {
+        QTest::addColumn<bool>("editable");
+        QTest::newRow("editable") << true;
+        QTest::newRow("read-only") << false;
+    }
+    void textViewEditableOrReadOnly()
+    {
+        QFETCH(bool, editable);
+        auto* view = new TextView(QRectF(0, 100, 300, 100), window.get());
+        view->show();
+        view->setText(QStringLiteral("abc"));
+        view->setEditable(editable);
+        QCOMPARE(view->isEditable(), editable);
+        view->setFocus();
+        view->moveCursor(QTextCursor::End);
+        QTest::keyClicks(view, QStringLiteral("de"));
+        QCOMPARE(view->text(), editable ? QStringLiteral("abcde") : QStringLiteral("abc"));
+        // Read-only text can still be selected (and copied).
+        view->selectAll();
+        QCOMPARE(view->textCursor().selectedText(), view->text());
+    }
+
+    void textViewContentInset_data()
+    {
+        QTest::addColumn<QMarginsF>("inset");
+        QTest::addColumn<QPointF>("firstLine");
+        // The text sits 8 points from the content's top and 5 from its left edge.
+        QTest::newRow("none") << QMarginsF() << QPointF(5, 8);
+        QTest::newRow("positive") << QMarginsF(20, 10, 0, 0) << QPointF(25, 18);
+        // As a caption uses it: pulled up to the top edge and one point past the left one.
+        QTest::newRow("negative") << QMarginsF(-6, -8, -6, -6) << QPointF(-1, 0);
+    }
+    void textViewContentInset()
+    {
+        QFETCH(QMarginsF, inset);
+        QFETCH(QPointF, firstLine);
+        auto* view = new TextView(QRectF(0, 100, 300, 120), window.get());
+        view->show();
+        view->setSystemFont(15);
+        view->setText(QStringLiteral("MMMM WWWW HHHH"));
+        view->setContentInset(inset);
+        QCOMPARE(view->contentInset(), inset);
+        const QRectF line = view->firstLineRect();
+        QCOMPARE(line.topLeft(), firstLine);
+        // The text wraps at the view's width whatever the side insets are.
+        QCOMPARE(view->viewport()->width(), view->width());
+        // Drawn where it is laid out: a pulled-up caption has ink in the top 8 rows, others do not.
+        const int ink = firstInkRow(view->grab().toImage());
+        QVERIFY(ink >= 0);
+        QCOMPARE(ink < 8, firstLine.y() < 8);
+    }
+
+    void textViewScrollingOnOrOff_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+    void textViewScrollingOnOrOff()
+    {
+        QFETCH(bool, enabled);
+        auto* view = new TextView(QRectF(0, 100, 300, 80), window.get());
+        view->show();
+        QStringList lines;
+        for (int i = 0; i < 50; ++i)
+            lines << QStringLiteral("line %1").arg(i);
+        view->setText(lines.join(u'\n'));
+        view->setScrollEnabled(enabled);
+        QCOMPARE(view->isScrollEnabled(), enabled);
+        QWheelEvent wheel(QPointF(50, 40), view->mapToGlobal(QPointF(50, 40)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &wheel);
+        QCOMPARE(view->verticalScrollBar()->value() > 0, enabled);
+        // Off, the wheel is left to the views behind.
+        QCOMPARE(wheel.isAccepted(), enabled);
+    }
+
+    void richTextRunsNoScript()
+    {
+        RichTextView view(QRectF(0, 0, 300, 100));
+        view.setHtml(QStringLiteral("<p>before</p><script>document.title = 'ran'; alert('x');</script>"
+                                    "<p onclick=\"alert('y')\">after</p>"));
+        const QString shown = view.toPlainText();
+        QVERIFY2(shown.contains(u"before") && shown.contains(u"after"), qPrintable(shown));
+        QVERIFY2(!shown.contains(u"alert") && !shown.contains(u"document"), qPrintable(shown));
+        QVERIFY(view.documentTitle().isEmpty());
+    }
+
+    void richTextFetchesNoRemoteResource()
+    {
+        TestContentServer server;
+        server.setBody(QStringLiteral("/x.jpg"), jpeg(), 200, "image/jpeg");
+        server.setBody(QStringLiteral("/style.css"), "p { color: red }", 200, "text/css");
+        server.setBody(QStringLiteral("/barrier"), "ok");
+        auto* view = new RichTextView(QRectF(0, 100, 300, 200), window.get());
+        view->show();
+        view->setHtml(QStringLiteral("<html><head><link rel=stylesheet href=\"%1\"></head><body>"
+                                     "<img src=\"%2\" width=40 height=40> <p>text</p></body></html>")
+                          .arg(server.url(QStringLiteral("/style.css")).toString(),
+                               server.url(QStringLiteral("/x.jpg")).toString()));
+        // Laid out and drawn, which is when images are asked for.
+        view->grab();
+        QCoreApplication::processEvents();
+        // A later request to the same server is the barrier: anything the view sent came before it.
+        QNetworkAccessManager network;
+        std::unique_ptr<QNetworkReply> reply(
+            network.get(QNetworkRequest(server.url(QStringLiteral("/barrier")))));
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(server.requestCount(QStringLiteral("/barrier")), 1);
+        QCOMPARE(server.requestCount(QStringLiteral("/x.jpg")), 0);
+        QCOMPARE(server.requestCount(QStringLiteral("/style.css")), 0);
+        QCOMPARE(server.requestedPaths(), QStringList{QStringLiteral("/barrier")});
+    }
+
+    void richTextLoadsOnlyDataResources_data()
+    {
+        QTest::addColumn<QUrl>("url");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("http") << QUrl(QStringLiteral("http://127.0.0.1:1/x.jpg")) << false;
+        QTest::newRow("https") << QUrl(QStringLiteral("https://example.invalid/x.jpg")) << false;
+        QTest::newRow("local file") << QUrl::fromLocalFile(QFINDTESTDATA("tst_controls.cpp")) << false;
+        QTest::newRow("relative") << QUrl(QStringLiteral("tst_controls.cpp")) << false;
+        QTest::newRow("data, base64")
+            << QUrl(QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(jpeg().toBase64()))
+            << true;
+    }
+    void richTextLoadsOnlyDataResources()
+    {
+        QFETCH(QUrl, url);
+        QFETCH(bool, loads);
+        RichTextView view;
+        const QVariant resource = view.loadResource(QTextDocument::ImageResource, url);
+        QCOMPARE(resource.isValid(), loads);
+        if (loads)
+            QVERIFY(!QImage::fromData(resource.toByteArray()).isNull());
+    }
+
+    void richTextLinksGoToThePolicy_data()
+    {
+        QTest::addColumn<QString>("href");
+        QTest::addColumn<QString>("scheme");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("http") << "http://example.com/a?b=1"
+                              << "http" << false;
+        QTest::newRow("https") << "https://example.com/"
+                               << "https" << false;
+        QTest::newRow("capital HTTP keeps its case") << "HTTP://example.com/"
+                                                     << "HTTP" << true;
+        QTest::newRow("mailto") << "mailto:someone@example.com"
+                                << "mailto" << false;
+        QTest::newRow("ftp") << "ftp://example.com/f"
+                             << "ftp" << true;
+        QTest::newRow("tel") << "tel:12345"
+                             << "tel" << true;
+        QTest::newRow("javascript") << "javascript:alert(1)"
+                                    << "javascript" << true;
+    }
+    void richTextLinksGoToThePolicy()
+    {
+        QFETCH(QString, href);
+        QFETCH(QString, scheme);
+        QFETCH(bool, answer);
+        auto* view = new RichTextView(QRectF(0, 100, 300, 200), window.get());
+        view->show();
+        const QString html =
+            QStringLiteral("<html><body>caption <a href=\"%1\" target=_blank>the link</a></body></html>")
+                .arg(href);
+        view->setHtml(html);
+        const QString shown = view->toPlainText();
+        struct Call
+        {
+            QUrl url;
+            QString scheme;
+            RichTextView::NavigationType type;
+        };
+        QList<Call> calls;
+        view->setLinkPolicy([&](const QUrl& url, const QString& s, RichTextView::NavigationType type) {
+            calls.append({url, s, type});
+            return answer;
+        });
+        QSignalSpy activated(view, &RichTextView::linkActivated);
+
+        // The middle of the link's text, found through the layout.
+        QTextCursor cursor(view->document());
+        cursor.setPosition(shown.indexOf(u"link"));
+        const QPoint onLink = view->cursorRect(cursor).center() + QPoint(2, 0);
+        QCOMPARE(view->anchorAt(onLink), href);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, onLink);
+
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls.at(0).url, QUrl(href));
+        QCOMPARE(calls.at(0).scheme, scheme);
+        QCOMPARE(calls.at(0).type, RichTextView::LinkClicked);
+        QCOMPARE(activated.size(), 1);
+        QCOMPARE(activated.at(0).at(1).toBool(), answer);
+        // Whatever the answer, the caption stays as it was.
+        QVERIFY(view->source().isEmpty());
+        QCOMPARE(view->toPlainText(), shown);
+
+        // A click beside the link asks nothing.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(2, 150));
+        QCOMPARE(calls.size(), 1);
+    }
+
+private:
+    static QByteArray jpeg()
+    {
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG");
+        return bytes;
+    }
+
+    std::unique_ptr<TestClock> clock;
+    std::unique_ptr<Window> window;
+};
+
+QTEST_MAIN(tst_Controls)
+#include "tst_controls.moc"
