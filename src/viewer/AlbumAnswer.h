@@ -1,0 +1,39 @@
+#pragma once
+
+#include "data/DetailedItem.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+// The album request's address and the reading of its answer. The server writes no escape sequences:
+// control characters and every backslash are removed from the body before it is parsed, so a line
+// break inside a text vanishes and an escaped quote ends the text early (an unreadable answer).
+class AlbumAnswer
+{
+public:
+    enum class Outcome {
+        Unreadable, // not UTF-8, not JSON after cleaning, or not an object: handled like a failure
+        NoPictures, // "counttotal" says the album is empty
+        Pictures,   // the records follow (possibly none)
+    };
+
+    struct Result
+    {
+        Outcome outcome = Outcome::Unreadable;
+        QList<DetailedItem> records;
+    };
+
+    // "<server>/jiekou/albums/a<id>.html" with simplified characters on, "<server>/jiekou/album/a<id>.html"
+    // with them off. The id is one percent-encoded path segment, so it can neither leave the album
+    // folder nor add a query.
+    static QUrl albumUrl(const QString& serverBase, const QString& albumid, bool jianti);
+
+    // The body as UTF-8 text without BEL, BS, FF, LF, CR, TAB, VT and backslashes; *ok is false when
+    // the body is not valid UTF-8.
+    static QString cleanBody(const QByteArray& body, bool* ok = nullptr);
+
+    // Reads a whole answer, whatever its HTTP status.
+    static Result read(const QByteArray& body);
+};

@@ -1,0 +1,155 @@
+// The album request's address and the reading of its answer: what the cleaning removes, which bodies
+// are unreadable (the retry button), which say the album is empty, and which give records.
+#include "viewer/AlbumAnswer.h"
+
+#include <QtTest>
+
+class TestAlbumAnswer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void address_data();
+    void address();
+    void cleaning();
+    void answers_data();
+    void answers();
+    void recordFields();
+};
+
+void TestAlbumAnswer::address_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("albumid");
+    QTest::addColumn<bool>("jianti");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("simplified") << "http://127.0.0.1:8642"
+                                << "123" << true << "http://127.0.0.1:8642/jiekou/albums/a123.html";
+    QTest::newRow("traditional") << "http://127.0.0.1:8642"
+                                 << "123" << false << "http://127.0.0.1:8642/jiekou/album/a123.html";
+    QTest::newRow("base with slash") << "http://h/"
+                                     << "7" << false << "http://h/jiekou/album/a7.html";
+    QTest::newRow("slash and dots stay in the segment")
+        << "http://h"
+        << "../../x/y" << true << "http://h/jiekou/albums/a..%2F..%2Fx%2Fy.html";
+    QTest::newRow("query and fragment") << "http://h"
+                                        << "1?a=b#c" << true << "http://h/jiekou/albums/a1%3Fa%3Db%23c.html";
+    QTest::newRow("percent and space") << "http://h"
+                                       << "1%2F 2" << true << "http://h/jiekou/albums/a1%252F%202.html";
+    QTest::newRow("chinese") << "http://h"
+                             << "中" << true << "http://h/jiekou/albums/a%E4%B8%AD.html";
+}
+
+void TestAlbumAnswer::address()
+{
+    QFETCH(QString, base);
+    QFETCH(QString, albumid);
+    QFETCH(bool, jianti);
+    QFETCH(QString, expected);
+    const QUrl url = AlbumAnswer::albumUrl(base, albumid, jianti);
+    QVERIFY(url.isValid());
+    QCOMPARE(url.toString(QUrl::FullyEncoded), expected);
+    QVERIFY(url.query().isEmpty());
+    QVERIFY(url.fragment().isEmpty());
+}
+
+void TestAlbumAnswer::cleaning()
+{
+    bool ok = false;
+    QCOMPARE(AlbumAnswer::cleanBody(QByteArray("a\x07"
+                                               "b\x08"
+                                               "c\x0c"
+                                               "d\ne\rf\tg\x0bh\\i"),
+                                    &ok),
+             QString("abcdefghi"));
+    QVERIFY(ok);
+    // Other control characters and text stay.
+    QCOMPARE(AlbumAnswer::cleanBody(QByteArray("\x01 x\x1f 中"), &ok), QString("\x01 x\x1f 中"));
+    QVERIFY(ok);
+    AlbumAnswer::cleanBody(QByteArray("ok \xff\xfe"), &ok);
+    QVERIFY(!ok);
+}
+
+void TestAlbumAnswer::answers_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<QString>("firstContent");
+
+    const int unreadable = int(AlbumAnswer::Outcome::Unreadable);
+    const int none = int(AlbumAnswer::Outcome::NoPictures);
+    const int pictures = int(AlbumAnswer::Outcome::Pictures);
+
+    QTest::newRow("control characters inside texts")
+        << QByteArray("{\"counttotal\":\"2\",\"picture\":[{\"id\":\"1\",\"content\":\"a\nb\tc\rd\"},"
+                      "{\"id\":\"2\"}]}")
+        << pictures << 2 << "abcd";
+    QTest::newRow("raw line breaks between members")
+        << QByteArray("{\r\n\t\"picture\" :\n [ {\"content\" : \"x\"} ]\n}") << pictures << 1 << "x";
+    QTest::newRow("escaped solidus") << QByteArray(R"({"picture":[{"content":"http:\/\/h\/p.jpg"}]})")
+                                     << pictures << 1 << "http://h/p.jpg";
+    QTest::newRow("escaped quote") << QByteArray(R"({"picture":[{"content":"say \"hi\""}]})") << unreadable
+                                   << 0 << "";
+    QTest::newRow("unicode escape is literal text")
+        << QByteArray(R"({"picture":[{"content":"\u4e2d"}]})") << pictures << 1 << "u4e2d";
+    QTest::newRow("invalid utf-8") << QByteArray("{\"picture\":[{\"content\":\"\xc3\x28\"}]}") << unreadable
+                                   << 0 << "";
+    QTest::newRow("empty body") << QByteArray() << unreadable << 0 << "";
+    QTest::newRow("html page") << QByteArray("<html><body>502 Bad Gateway</body></html>") << unreadable << 0
+                               << "";
+    QTest::newRow("top-level array") << QByteArray(R"([{"content":"x"}])") << unreadable << 0 << "";
+    QTest::newRow("top-level text") << QByteArray(R"("x")") << unreadable << 0 << "";
+    QTest::newRow("counttotal text 0")
+        << QByteArray(R"({"counttotal":"0","picture":[{"id":"1"}]})") << none << 0 << "";
+    QTest::newRow("counttotal number 0") << QByteArray(R"({"counttotal":0})") << none << 0 << "";
+    QTest::newRow("counttotal 00 is not 0")
+        << QByteArray(R"({"counttotal":"00","picture":[{"id":"1"}]})") << pictures << 1 << "";
+    QTest::newRow("counttotal missing")
+        << QByteArray(R"({"picture":[{"content":"y"}]})") << pictures << 1 << "y";
+    QTest::newRow("picture missing") << QByteArray(R"({"counttotal":"3"})") << pictures << 0 << "";
+    QTest::newRow("picture empty") << QByteArray(R"({"counttotal":"3","picture":[]})") << pictures << 0 << "";
+    QTest::newRow("picture an object") << QByteArray(R"({"picture":{"content":"x"}})") << pictures << 0 << "";
+    QTest::newRow("picture a text") << QByteArray(R"({"picture":"x"})") << pictures << 0 << "";
+    QTest::newRow("elements not objects")
+        << QByteArray(R"({"picture":[1,"x",null,[],{"content":"z"}]})") << pictures << 1 << "z";
+    QTest::newRow("members of the wrong type")
+        << QByteArray(R"({"picture":[{"id":5,"content":["x"],"author":{"a":1},"type":true}]})") << pictures
+        << 1 << "";
+}
+
+void TestAlbumAnswer::answers()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, outcome);
+    QFETCH(int, records);
+    QFETCH(QString, firstContent);
+    const AlbumAnswer::Result result = AlbumAnswer::read(body);
+    QCOMPARE(int(result.outcome), outcome);
+    QCOMPARE(result.records.size(), records);
+    if (records > 0)
+        QCOMPARE(result.records.first().content().value_or(QString()), firstContent);
+}
+
+void TestAlbumAnswer::recordFields()
+{
+    const QByteArray body = R"({"picture":[{"id":"9","title":"t","content":"<b>c</b>","url":"u","author":"",
+        "thumb":"http://h/p.jpg","type":"pic","weburl":"w","albumid":"a","size":"s","encoded":"e",
+        "lenspostlink":"l","copyright":"c","extra":"ignored"},{"id":5,"type":"web"}]})";
+    const AlbumAnswer::Result result = AlbumAnswer::read(body);
+    QCOMPARE(result.records.size(), 2);
+    const DetailedItem& first = result.records.at(0);
+    QCOMPARE(first.ids(), std::optional<QString>("9"));
+    QCOMPARE(first.content(), std::optional<QString>("<b>c</b>"));
+    QCOMPARE(first.author(), std::optional<QString>(""));
+    QCOMPARE(first.thumb(), std::optional<QString>("http://h/p.jpg"));
+    QCOMPARE(first.copyright(), std::optional<QString>("c"));
+    const DetailedItem& second = result.records.at(1);
+    QCOMPARE(second.ids(), std::optional<QString>("5"));
+    QVERIFY(!second.author().has_value());
+    QVERIFY(!second.copyright().has_value());
+}
+
+QTEST_GUILESS_MAIN(TestAlbumAnswer)
+#include "tst_albumanswer.moc"

@@ -1,0 +1,664 @@
+// The album viewer on a real navigation stack in a window, against album answers from a loopback
+// server: what each answer builds, settled pages, drags past the end, leaving, zoom, memory warnings.
+#include "viewer/DetailedViewController.h"
+
+#include "app/BuildSettings.h"
+#include "data/UserDefaultsKeys.h"
+#include "data/UserSetting.h"
+#include "platform/core/DeviceProfile.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/net/HttpRequest.h"
+#include "platform/view/ImageButton.h"
+#include "platform/view/ImageView.h"
+#include "platform/view/Label.h"
+#include "platform/view/RichTextView.h"
+#include "platform/view/ScrollView.h"
+#include "platform/view/TapGestureRecognizer.h"
+#include "platform/view/View.h"
+#include "platform/view/Window.h"
+#include "platform/web/WebView.h"
+#include "ui/NavigationControllerPro.h"
+#include "ui/PortraitViewController.h"
+#include "ui/ToastView.h"
+#include "ui/WaitView.h"
+#include "viewer/DetailedViewControllerDelegate.h"
+#include "viewer/InAppBrowser.h"
+
+#include "TempCaches.h"
+#include "TestClock.h"
+#include "TestContentServer.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kAnswerTimeout = 10000;
+const QString kPath = QStringLiteral("/jiekou/albums/a7.html");
+
+// The home list as the viewer sees it.
+class HomeList : public PortraitViewController, public DetailedViewControllerDelegate
+{
+public:
+    int showAdeCalls = 0;
+    void showAde() override { ++showAdeCalls; }
+};
+
+QJsonObject picture(int i, const QString& type = QStringLiteral("pic"), const QString& copyright = QString())
+{
+    return QJsonObject{{"id", QString::number(100 + i)},
+                       {"title", QStringLiteral("T%1").arg(i)},
+                       {"content", QStringLiteral("C%1").arg(i)},
+                       {"author", QString()},
+                       {"thumb", QStringLiteral("http://127.0.0.1:1/none%1.jpg").arg(i)},
+                       {"type", type},
+                       {"weburl", QStringLiteral("about:blank")},
+                       {"copyright", copyright}};
+}
+
+QByteArray album(const QJsonArray& pictures, const QString& count = QStringLiteral("1"))
+{
+    return QJsonDocument(QJsonObject{{"counttotal", count}, {"picture", pictures}}).toJson();
+}
+
+QJsonArray pictures(int n)
+{
+    QJsonArray list;
+    for (int i = 0; i < n; ++i)
+        list.append(picture(i));
+    return list;
+}
+
+} // namespace
+
+class TestDetailedViewController : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void addressFollowsJianti_data();
+    void addressFollowsJianti();
+    void openingRaisesKantushu();
+    void answers_data();
+    void answers();
+    void retryAfterFailure();
+    void leavingMidRequestCallsNothingBack();
+    void leavesOnce();
+    void dragPastTheEnd_data();
+    void dragPastTheEnd();
+    void zoomViewDragsNeverLeave();
+    void settledPages();
+    void endPageInLandscapeCountsAsLastPicture();
+    void doubleTapZoomsAndBack();
+    void pinchIsCappedAtFive();
+    void singleTapWaitsForTheDoubleTap();
+    void captionLinks();
+    void memoryWarningGivesUpEarlyWebPages();
+    void rotationKeepsThePage();
+    void rotationLock_data();
+    void rotationLock();
+    void nothingIndexesMissingRecords();
+
+private:
+    DetailedViewController* open(const QByteArray& body, const QString& adshow = QString(), int status = 200);
+    DetailedViewController* push(const QString& adshow = QString());
+    void waitForPages(int n);
+    // Drags the pager by `dx` points of finger movement and lets it settle.
+    void dragPager(qreal dx, qreal velocity = 0);
+    void settleOn(int page);
+    void tap(QWidget* view, QPoint at, bool twice);
+
+    std::unique_ptr<TempCaches> m_caches;
+    std::unique_ptr<TestContentServer> m_server;
+    std::unique_ptr<TestClock> m_clock;
+    std::unique_ptr<Window> m_window;
+    QPointer<NavigationControllerPro> m_nav;
+    QPointer<HomeList> m_home;
+    QPointer<DetailedViewController> m_viewer;
+    QStringList m_browsers;
+};
+
+void TestDetailedViewController::init()
+{
+    DeviceProfile::setCurrent(*DeviceProfile::parse(QStringLiteral("320x568@640x1136")));
+    m_caches = std::make_unique<TempCaches>();
+    m_server = std::make_unique<TestContentServer>();
+    BuildSettings::setServerUrl(m_server->baseUrl().toString(QUrl::StripTrailingSlash));
+    UserDefaultsKeys::writeLaunchDefaults();
+    m_clock = std::make_unique<TestClock>();
+    m_window = std::make_unique<Window>(DeviceProfile::current().bounds());
+    m_home = new HomeList;
+    m_nav = new NavigationControllerPro(m_home);
+    m_window->setRootViewController(m_nav);
+    m_window->makeKeyAndVisible();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_browsers.clear();
+    InAppBrowser::setMaker([this](const QString& address) {
+        m_browsers << address;
+        return new PortraitViewController;
+    });
+}
+
+void TestDetailedViewController::cleanup()
+{
+    m_server->releaseStalled();
+    InAppBrowser::setMaker({});
+    // Let queued toasts run out before their window goes.
+    m_clock->advance(30);
+    m_window.reset();
+    m_clock.reset();
+    m_server.reset();
+    m_caches.reset();
+    BuildSettings::setServerUrl(QString());
+    DeviceProfile::setCurrent(DeviceProfile());
+}
+
+DetailedViewController* TestDetailedViewController::push(const QString& adshow)
+{
+    m_viewer = new DetailedViewController;
+    m_viewer->albumid = QStringLiteral("7");
+    m_viewer->adshow = adshow;
+    m_viewer->setDelegate(m_home);
+    m_nav->pushViewControllerAnimated(m_viewer, false);
+    return m_viewer;
+}
+
+DetailedViewController* TestDetailedViewController::open(const QByteArray& body, const QString& adshow,
+                                                         int status)
+{
+    m_server->setBody(kPath, body, status, "application/json");
+    return push(adshow);
+}
+
+void TestDetailedViewController::waitForPages(int n)
+{
+    QTRY_COMPARE_WITH_TIMEOUT(m_viewer->picListArray.size(), n, kAnswerTimeout);
+}
+
+void TestDetailedViewController::dragPager(qreal dx, qreal velocity)
+{
+    ScrollView* pager = m_viewer->picScrollView;
+    pager->beginDrag();
+    pager->dragBy(QPointF(dx, 0));
+    pager->endDrag(QPointF(velocity, 0));
+    m_clock->advance(2);
+}
+
+void TestDetailedViewController::settleOn(int page)
+{
+    // A fling moves one page at a time, and its deceleration settles the page.
+    const qreal pitch = m_viewer->geometry().pitch(m_viewer->hengPing);
+    for (int step = 0; step < 100; ++step) {
+        const int current = qRound(m_viewer->picScrollView->contentOffset().x() / pitch);
+        if (current == page)
+            break;
+        const qreal direction = page > current ? -1 : 1;
+        dragPager(direction * pitch / 3, direction * 600);
+    }
+    QCOMPARE(m_viewer->picScrollView->contentOffset().x(), page * pitch);
+}
+
+void TestDetailedViewController::tap(QWidget* view, QPoint at, bool twice)
+{
+    const QPoint inWindow = view->mapTo(m_window.get(), at);
+    if (twice)
+        QTest::mouseDClick(m_window->windowHandle(), Qt::LeftButton, {}, inWindow);
+    else
+        QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, {}, inWindow);
+}
+
+void TestDetailedViewController::addressFollowsJianti_data()
+{
+    QTest::addColumn<int>("jianti"); // -1 absent
+    QTest::addColumn<QString>("path");
+
+    QTest::newRow("on") << 1 << kPath;
+    QTest::newRow("off") << 0 << QStringLiteral("/jiekou/album/a7.html");
+    QTest::newRow("absent") << -1 << QStringLiteral("/jiekou/album/a7.html");
+}
+
+void TestDetailedViewController::addressFollowsJianti()
+{
+    QFETCH(int, jianti);
+    QFETCH(QString, path);
+    UserDefaults* defaults = UserDefaults::standardUserDefaults();
+    if (jianti < 0)
+        defaults->removeObjectForKey(UserDefaultsKeys::jianti());
+    else
+        defaults->setBoolForKey(jianti == 1, UserDefaultsKeys::jianti());
+    m_server->setBody(path, album(pictures(1)), 200, "application/json");
+    push();
+    waitForPages(1);
+    QCOMPARE(m_server->requestedPaths(), QStringList{path});
+}
+
+void TestDetailedViewController::openingRaisesKantushu()
+{
+    TestContentServer::Response stalled;
+    stalled.stall = true;
+    m_server->setResponse(kPath, stalled);
+    for (int i = 1; i <= 3; ++i) {
+        push();
+        // Raised on opening, before any answer.
+        QCOMPARE(UserDefaults::standardUserDefaults()->integerForKey(UserDefaultsKeys::kantushu()), i);
+        m_viewer->gohome();
+        m_clock->advance(1);
+    }
+}
+
+void TestDetailedViewController::answers_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("adshow");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<bool>("retry");
+    QTest::addColumn<bool>("toast");
+    QTest::addColumn<bool>("endPage");
+
+    QTest::newRow("pictures") << album(pictures(3)) << 200 << "" << 3 << false << false << false;
+    QTest::newRow("500 with JSON") << album(pictures(2)) << 500 << "" << 2 << false << false << false;
+    QTest::newRow("escaped quote") << QByteArray(R"({"picture":[{"title":"a \"b\""}]})") << 200 << "" << 0
+                                   << true << false << false;
+    QTest::newRow("empty body") << QByteArray() << 200 << "" << 0 << true << false << false;
+    QTest::newRow("html") << QByteArray("<html>oops</html>") << 502 << "" << 0 << true << false << false;
+    QTest::newRow("array") << QByteArray("[]") << 200 << "" << 0 << true << false << false;
+    QTest::newRow("counttotal 0") << album(pictures(2), "0") << 200 << "YES" << 0 << false << true << false;
+    QTest::newRow("no picture, end page alone")
+        << QByteArray(R"({"counttotal":"4"})") << 200 << "YES" << 0 << false << false << true;
+}
+
+void TestDetailedViewController::answers()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    QFETCH(QString, adshow);
+    QFETCH(int, records);
+    QFETCH(bool, retry);
+    QFETCH(bool, toast);
+    QFETCH(bool, endPage);
+    open(body, adshow, status);
+    // Each outcome ends in a state of its own: the retry button, the toast, or the pager's content.
+    if (retry)
+        QTRY_VERIFY_WITH_TIMEOUT(!View::isHidden(m_viewer->csButton), kAnswerTimeout);
+    else if (toast)
+        QTRY_COMPARE_WITH_TIMEOUT(ToastView::queuedToasts().size(), 1, kAnswerTimeout);
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(!View::isHidden(m_viewer->shareButton), kAnswerTimeout);
+    QCOMPARE(m_viewer->picListArray.size(), records);
+    QCOMPARE(View::isHidden(m_viewer->csButton), !retry);
+    QCOMPARE(View::isHidden(m_viewer->shareButton), retry || toast);
+    QCOMPARE(bool(m_viewer->eAdWebView), endPage);
+    if (toast)
+        QCOMPARE(ToastView::queuedToasts().first()->textLabel()->text(), QStringLiteral("无图片"));
+    if (records > 0) {
+        QCOMPARE(m_viewer->pageCount->text(), QStringLiteral("1/%1").arg(records));
+        QCOMPARE(m_viewer->biaoti->text(), QStringLiteral("T0"));
+        QCOMPARE(m_viewer->ids, QStringLiteral("100"));
+    }
+    // The wait view is gone in every case.
+    QVERIFY(!m_viewer->waitA->greenBack() || !m_viewer->waitA->greenBack()->parentWidget());
+}
+
+void TestDetailedViewController::retryAfterFailure()
+{
+    open("not json");
+    QTRY_VERIFY_WITH_TIMEOUT(!View::isHidden(m_viewer->csButton), kAnswerTimeout);
+    m_server->setBody(kPath, album(pictures(2)), 200, "application/json");
+    emit m_viewer->csButton->touchUpInside();
+    waitForPages(2);
+    QVERIFY(View::isHidden(m_viewer->csButton));
+    QCOMPARE(m_server->requestCount(kPath), 2);
+}
+
+void TestDetailedViewController::leavingMidRequestCallsNothingBack()
+{
+    TestContentServer::Response stalled;
+    stalled.body = album(pictures(3));
+    stalled.stall = true;
+    m_server->setResponse(kPath, stalled);
+    push();
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->stalledCount(), 1, kAnswerTimeout);
+    const QPointer<DetailedViewController> viewer = m_viewer;
+    std::shared_ptr<HttpRequest> request = viewer->picListRequest;
+    viewer->gohome();
+    QCOMPARE(m_home->showAdeCalls, 1);
+    QCOMPARE(m_nav->topViewController(), m_home.data());
+    m_server->releaseStalled();
+    // Barrier: a second viewer's answer to the same server arrives after the first one's would have.
+    m_server->setBody(kPath, album(pictures(1)), 200, "application/json");
+    m_clock->advance(1);
+    push();
+    waitForPages(1);
+    QVERIFY(!viewer);
+    QCOMPARE(request->delegate(), nullptr);
+    QVERIFY(ToastView::queuedToasts().isEmpty());
+    QCOMPARE(m_home->showAdeCalls, 1);
+}
+
+void TestDetailedViewController::leavesOnce()
+{
+    open(album(pictures(1)));
+    waitForPages(1);
+    // The return button and a drag past the end at the same moment, and a double click.
+    emit m_viewer->returnButton->touchUpInside();
+    if (m_viewer) {
+        m_viewer->scrollViewDidEndDraggingWillDecelerate(m_viewer->picScrollView, false);
+        emit m_viewer->returnButton->touchUpInside();
+    }
+    m_clock->advance(1);
+    QCOMPARE(m_home->showAdeCalls, 1);
+    QCOMPARE(m_nav->viewControllers().size(), 1);
+}
+
+void TestDetailedViewController::dragPastTheEnd_data()
+{
+    QTest::addColumn<int>("records");
+    QTest::addColumn<QString>("adshow");
+    QTest::addColumn<int>("page"); // where the drag starts
+    QTest::addColumn<qreal>("dx");
+    QTest::addColumn<bool>("leaves");
+
+    QTest::newRow("one picture, to the left") << 1 << "" << 0 << -40.0 << true;
+    // The only page is the last one: at rest on its start, any drag that ends there leaves.
+    QTest::newRow("one picture, to the right") << 1 << "" << 0 << 40.0 << true;
+    QTest::newRow("none") << 0 << "" << 0 << -40.0 << false;
+    QTest::newRow("three, on the second") << 3 << "" << 1 << -40.0 << false;
+    QTest::newRow("three, on the last") << 3 << "" << 2 << -40.0 << true;
+    QTest::newRow("end page follows the last picture") << 3 << "YES" << 2 << -40.0 << false;
+}
+
+void TestDetailedViewController::dragPastTheEnd()
+{
+    QFETCH(int, records);
+    QFETCH(QString, adshow);
+    QFETCH(int, page);
+    QFETCH(qreal, dx);
+    QFETCH(bool, leaves);
+    open(album(pictures(records)), adshow);
+    QTRY_VERIFY_WITH_TIMEOUT(!View::isHidden(m_viewer->shareButton), kAnswerTimeout);
+    if (page > 0)
+        settleOn(page);
+    dragPager(dx);
+    QCOMPARE(m_home->showAdeCalls, leaves ? 1 : 0);
+    QCOMPARE(m_nav->topViewController() == m_home.data(), leaves);
+}
+
+void TestDetailedViewController::zoomViewDragsNeverLeave()
+{
+    open(album(pictures(3)));
+    waitForPages(3);
+    settleOn(2);
+    ScrollView* zoom = m_viewer->zoomViewAt(2);
+    QVERIFY(zoom);
+    zoom->setZoomScale(2);
+    // Panned towards the zoomed picture's right edge (the pager takes over only past it).
+    zoom->beginDrag();
+    zoom->dragBy(QPointF(-(zoom->contentSize().width() - 320 - zoom->contentOffset().x()), 0));
+    zoom->endDrag();
+    m_clock->advance(2);
+    QCOMPARE(zoom->contentOffset().x(), zoom->contentSize().width() - 320);
+    QCOMPARE(m_home->showAdeCalls, 0);
+    QCOMPARE(m_nav->topViewController(), m_viewer.data());
+}
+
+void TestDetailedViewController::settledPages()
+{
+    QJsonArray list = pictures(4);
+    list[1] = picture(1, QStringLiteral("web"));
+    open(album(list));
+    waitForPages(4);
+    const auto barsAlpha = [this] { return View::alpha(m_viewer->bottomView); };
+    QCOMPARE(barsAlpha(), 1.0);
+
+    // The neighbours of a settled page go back to rest.
+    m_viewer->zoomViewAt(0)->setZoomScale(3);
+    m_viewer->zoomViewAt(2)->setZoomScale(3);
+    settleOn(1);
+    QCOMPARE(m_viewer->dangqiantu, 1.0f);
+    QCOMPARE(m_viewer->pageCount->text(), QStringLiteral("2/4"));
+    // A web page shows without bars.
+    QCOMPARE(barsAlpha(), 0.0);
+    QCOMPARE(View::alpha(m_viewer->logoImage), 0.0);
+    m_clock->advance(1);
+    QCOMPARE(m_viewer->zoomViewAt(0)->zoomScale(), 1.0);
+    QCOMPARE(m_viewer->zoomViewAt(2)->zoomScale(), 1.0);
+
+    // The next picture brings them back.
+    settleOn(2);
+    QCOMPARE(barsAlpha(), 1.0);
+    QCOMPARE(View::alpha(m_viewer->logoImage), 1.0);
+    QCOMPARE(m_viewer->biaoti->text(), QStringLiteral("T2"));
+
+    // The last picture: the return button shows at once; the page past it does not exist.
+    View::setAlpha(m_viewer->returnButton, 0);
+    m_viewer->zoomViewAt(2)->setZoomScale(3);
+    settleOn(3);
+    QCOMPARE(View::alpha(m_viewer->returnButton), 1.0);
+    m_clock->advance(1);
+    QCOMPARE(m_viewer->zoomViewAt(2)->zoomScale(), 1.0);
+    QCOMPARE(m_viewer->pageCount->text(), QStringLiteral("4/4"));
+}
+
+void TestDetailedViewController::endPageInLandscapeCountsAsLastPicture()
+{
+    open(album(pictures(2)), QStringLiteral("YES"));
+    waitForPages(2);
+    settleOn(1);
+    settleOn(2);
+    // Portrait: the end page is page n; the caption keeps the last picture.
+    QCOMPARE(m_viewer->dangqiantu, 2.0f);
+    QCOMPARE(m_viewer->pageCount->text(), QStringLiteral("2/2"));
+    QCOMPARE(View::alpha(m_viewer->returnButton), 1.0);
+
+    QVERIFY(m_window->rotateTo(DeviceProfile::LandscapeRight));
+    m_clock->advance(1);
+    settleOn(1);
+    settleOn(2);
+    QCOMPARE(m_viewer->dangqiantu, 1.0f);
+    QVERIFY(m_window->rotateTo(DeviceProfile::Portrait));
+    m_clock->advance(1);
+    // Back in portrait the last picture shows.
+    QCOMPARE(m_viewer->picScrollView->contentOffset().x(), 328.0);
+}
+
+void TestDetailedViewController::doubleTapZoomsAndBack()
+{
+    open(album(pictures(3)));
+    waitForPages(3);
+    ScrollView* other = m_viewer->zoomViewAt(1);
+    other->setZoomScale(4);
+    ImageView* image = m_viewer->imageViewAt(0);
+    ScrollView* zoom = m_viewer->zoomViewAt(0);
+    const QPoint at(100, 200);
+    tap(image, at, true);
+    m_clock->advance(1);
+    QCOMPARE(zoom->zoomScale(), 2.0);
+    // Centred on the tap: the middle of the page shows the tapped point.
+    const QPointF middle = (zoom->contentOffset() + QPointF(160, 284)) / 2;
+    QCOMPARE(middle, QPointF(at));
+
+    tap(image, at, true);
+    m_clock->advance(1);
+    QCOMPARE(zoom->zoomScale(), 1.0);
+    QCOMPARE(other->zoomScale(), 4.0);
+}
+
+void TestDetailedViewController::pinchIsCappedAtFive()
+{
+    open(album(pictures(1)));
+    waitForPages(1);
+    ScrollView* zoom = m_viewer->zoomViewAt(0);
+    zoom->beginPinch();
+    zoom->pinchBy(3, QPointF(160, 224));
+    zoom->pinchBy(4, QPointF(160, 224));
+    zoom->endPinch();
+    m_clock->advance(2);
+    QCOMPARE(zoom->zoomScale(), 5.0);
+    // A double tap above 1 returns to rest (tapped where the zoomed picture shows now).
+    tap(zoom, QPoint(160, 224), true);
+    m_clock->advance(1);
+    QCOMPARE(zoom->zoomScale(), 1.0);
+}
+
+void TestDetailedViewController::singleTapWaitsForTheDoubleTap()
+{
+    QJsonArray list;
+    list.append(picture(0, QStringLiteral("pic"), QStringLiteral("http://example.invalid/p")));
+    list.append(picture(1, QStringLiteral("pic"), QStringLiteral("javascript:alert(1)")));
+    open(album(list));
+    waitForPages(2);
+    ImageView* image = m_viewer->imageViewAt(0);
+    QSignalSpy opened(m_viewer.data(), &DetailedViewController::browserRequested);
+
+    // A double tap never acts as a single tap, however long one waits after it.
+    tap(image, QPoint(60, 60), true);
+    m_clock->advance(TapGestureRecognizer::doubleTapSeconds() + 1);
+    QCOMPARE(opened.size(), 0);
+    tap(image, QPoint(60, 60), true);
+    m_clock->advance(1);
+
+    // One tap acts once the double-tap time has run out.
+    tap(image, QPoint(60, 60), false);
+    QCOMPARE(opened.size(), 0);
+    m_clock->advance(TapGestureRecognizer::doubleTapSeconds() + 0.1);
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(m_browsers, QStringList{QStringLiteral("http://example.invalid/p")});
+    m_clock->advance(1);
+    m_nav->popViewControllerAnimated(false);
+    m_clock->advance(1);
+
+    // A picture whose address is not a web address opens nothing.
+    settleOn(1);
+    QCOMPARE(m_viewer->adUrl, QStringLiteral("javascript:alert(1)"));
+    tap(m_viewer->imageViewAt(1), QPoint(60, 60), false);
+    m_clock->advance(TapGestureRecognizer::doubleTapSeconds() + 0.1);
+    QCOMPARE(opened.size(), 1);
+}
+
+void TestDetailedViewController::captionLinks()
+{
+    QJsonArray list = pictures(1);
+    QJsonObject first = list[0].toObject();
+    first["author"] = QStringLiteral("<i>Li</i>");
+    first["lenspostlink"] = QStringLiteral("http://p.example/li");
+    list[0] = first;
+    open(album(list));
+    waitForPages(1);
+    const QString html = m_viewer->jianjie->toHtml();
+    QVERIFY(html.contains(QLatin1String("&lt;i&gt;Li&lt;/i&gt;")));
+    QSignalSpy opened(m_viewer.data(), &DetailedViewController::browserRequested);
+    QVERIFY(m_viewer->captionShouldStartLoad(QUrl("ftp://x/y"), "ftp", 0));
+    QVERIFY(m_viewer->captionShouldStartLoad(QUrl("http://x/y"), "HTTP", 0));
+    QVERIFY(m_viewer->captionShouldStartLoad(QUrl("http://x/y"), "http", 5));
+    QCOMPARE(opened.size(), 0);
+    QVERIFY(!m_viewer->captionShouldStartLoad(QUrl("mailto:a@b.c"), "mailto", 0));
+    // Covered by the browser, the caption sends nothing more; uncovered, it does again.
+    QVERIFY(m_viewer->captionShouldStartLoad(QUrl("http://p.example/li"), "http", 0));
+    m_clock->advance(1);
+    m_nav->popViewControllerAnimated(false);
+    m_clock->advance(1);
+    QVERIFY(!m_viewer->captionShouldStartLoad(QUrl("http://p.example/li"), "http", 0));
+    QCOMPARE(m_browsers, (QStringList{"mailto:a@b.c", "http://p.example/li"}));
+}
+
+void TestDetailedViewController::memoryWarningGivesUpEarlyWebPages()
+{
+    QJsonArray list;
+    for (int i = 0; i < 36; ++i)
+        list.append(picture(i, i == 3 || i == 35 ? QStringLiteral("web") : QStringLiteral("video")));
+    open(album(list), QStringLiteral("YES"));
+    waitForPages(36);
+    QPointer<WebView> early = m_viewer->webPageAt(3);
+    QPointer<WebView> late = m_viewer->webPageAt(35);
+    QVERIFY(early && late && m_viewer->eAdWebView);
+    m_viewer->didReceiveMemoryWarning();
+    QTRY_VERIFY(!early);
+    QCOMPARE(m_viewer->webPageAt(3), nullptr);
+    QCOMPARE(m_viewer->webPageAt(35), late.data());
+    QVERIFY(m_viewer->eAdWebView);
+    // A second warning finds nothing more to give up.
+    m_viewer->didReceiveMemoryWarning();
+    QVERIFY(late);
+}
+
+void TestDetailedViewController::rotationKeepsThePage()
+{
+    open(album(pictures(10)));
+    waitForPages(10);
+    settleOn(7);
+    QVERIFY(m_window->rotateTo(DeviceProfile::LandscapeRight));
+    m_clock->advance(1);
+    QVERIFY(m_viewer->hengPing);
+    // From 8.0 on the landscape size is the bounds as they are: 568 x 320, pitch 576.
+    QCOMPARE(View::frame(m_viewer->picScrollView), QRectF(0, 0, 576, 320));
+    QCOMPARE(m_viewer->picScrollView->contentOffset().x(), 7 * 576.0);
+    QCOMPARE(View::frame(m_viewer->zoomViewAt(7)), QRectF(7 * 576, 0, 568, 320));
+    QCOMPARE(View::frame(m_viewer->imageViewAt(7)), QRectF(0, 0, 568, 320));
+    QCOMPARE(View::frame(m_viewer->returnButton), QRectF(493, 2, 75, 75));
+    QVERIFY(m_window->rotateTo(DeviceProfile::Portrait));
+    m_clock->advance(1);
+    QCOMPARE(m_viewer->picScrollView->contentOffset().x(), 7 * 328.0);
+    QCOMPARE(View::frame(m_viewer->imageViewAt(7)), QRectF(0, 0, 320, 448));
+}
+
+void TestDetailedViewController::rotationLock_data()
+{
+    QTest::addColumn<QString>("lockScren"); // "-" no settings file
+    QTest::addColumn<bool>("rotates");
+
+    QTest::newRow("no settings file") << "-" << true;
+    QTest::newRow("unlocked") << "NO" << true;
+    QTest::newRow("locked") << "YES" << false;
+}
+
+void TestDetailedViewController::rotationLock()
+{
+    QFETCH(QString, lockScren);
+    QFETCH(bool, rotates);
+    if (lockScren != "-") {
+        QVERIFY(UserSetting::createIfMissing());
+        QVERIFY(UserSetting::setValue(UserSetting::lockScrenKey(), lockScren == "YES"));
+    }
+    open(album(pictures(2)));
+    waitForPages(2);
+    QCOMPARE(m_window->rotateTo(DeviceProfile::LandscapeRight), rotates);
+    m_clock->advance(1);
+    QCOMPARE(m_viewer->hengPing, rotates);
+}
+
+void TestDetailedViewController::nothingIndexesMissingRecords()
+{
+    TestContentServer::Response stalled;
+    stalled.stall = true;
+    m_server->setResponse(kPath, stalled);
+    push(QStringLiteral("YES"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->stalledCount(), 1, kAnswerTimeout);
+    // Before the answer: every operation that looks at records finds none.
+    m_viewer->scrollViewDidEndDecelerating(m_viewer->picScrollView);
+    m_viewer->scrollViewDidEndDraggingWillDecelerate(m_viewer->picScrollView, false);
+    m_viewer->shouJianjie();
+    m_viewer->didReceiveMemoryWarning();
+    QVERIFY(m_window->rotateTo(DeviceProfile::LandscapeRight));
+    m_clock->advance(1);
+    m_viewer->scrollViewDidEndDecelerating(m_viewer->picScrollView);
+    QVERIFY(m_window->rotateTo(DeviceProfile::Portrait));
+    m_clock->advance(1);
+    QCOMPARE(m_viewer->dangqiantu, 0.0f);
+    QCOMPARE(m_viewer->pageCount->text(), QString());
+    QCOMPARE(m_home->showAdeCalls, 0);
+    QCOMPARE(m_nav->topViewController(), m_viewer.data());
+    m_viewer->gohome();
+    QCOMPARE(m_home->showAdeCalls, 1);
+}
+
+QTEST_MAIN(TestDetailedViewController)
+#include "tst_detailedviewcontroller.moc"
