@@ -6,6 +6,7 @@
 #include "TestContentServer.h"
 #include "WebTestHelpers.h"
 
+#include <QAuthenticator>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEngineDownloadRequest>
@@ -83,6 +84,7 @@ private slots:
     void redirectsAreAskedAbout_data();
     void redirectsAreAskedAbout();
     void refusedRedirectThenAllowed();
+    void loadRightAfterARefusalReportsStartAndFinish();
     void framesAreAskedAbout();
     void refusedAddressesLoadNothing_data();
     void refusedAddressesLoadNothing();
@@ -99,7 +101,7 @@ private slots:
     void delegateDetachedInItsOwnAnswerHearsNothing();
     void destroyedDelegateDetachesItself();
     void profileIsLockedDown();
-    void pagesGetNoPermissionsNoDialogsNoDownloads();
+    void pagesGetNoPermissionsNoDialogsNoLogInsNoDownloads();
 
 private:
     void loadAndWait(const QUrl& url);
@@ -315,6 +317,29 @@ void tst_WebView::refusedRedirectThenAllowed()
     loadAndWait(b);
     QCOMPARE(m_delegate->events, QStringList({"start", "finish"}));
     QCOMPARE(m_view->url(), b);
+}
+
+void tst_WebView::loadRightAfterARefusalReportsStartAndFinish()
+{
+    // A load begun while the engine is still ending a refused navigation: the engine itself reports
+    // no start for it. Begun from inside the engine's report of the refused start, it always is.
+    const QUrl a = m_server.url(QStringLiteral("/a.html"));
+    const QUrl b = m_server.url(QStringLiteral("/b.html"));
+    const QUrl c = m_server.url(QStringLiteral("/c.html"));
+    loadAndWait(a);
+    m_delegate->events.clear();
+    const int requestsForB = m_server.requestCount(QStringLiteral("/b.html"));
+    m_delegate->answer = [&](const QUrl& url) { return url != b; };
+    PageLoadLog log(m_view.get());
+    log.onEvent = [&](const PageLoadLog::Entry& entry) {
+        if (entry.status == QWebEngineLoadingInfo::LoadStartedStatus && entry.url == b)
+            m_view->loadRequest(c);
+    };
+    click(QStringLiteral("link"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_delegate->count(QStringLiteral("finish")), 1, kLoadTimeout);
+    QCOMPARE(m_delegate->events, QStringList({"start", "finish"}));
+    QCOMPARE(m_view->url(), c);
+    QCOMPARE(m_server.requestCount(QStringLiteral("/b.html")), requestsForB);
 }
 
 void tst_WebView::framesAreAskedAbout()
@@ -609,7 +634,7 @@ void tst_WebView::profileIsLockedDown()
     QCOMPARE(settings->unknownUrlSchemePolicy(), QWebEngineSettings::DisallowUnknownUrlSchemes);
 }
 
-void tst_WebView::pagesGetNoPermissionsNoDialogsNoDownloads()
+void tst_WebView::pagesGetNoPermissionsNoDialogsNoLogInsNoDownloads()
 {
     // Dialogs would stop the page (and the test) in a nested loop; the page runs on with "no".
     m_server.setBody(QStringLiteral("/dialogs.html"),
@@ -625,6 +650,20 @@ void tst_WebView::pagesGetNoPermissionsNoDialogsNoDownloads()
     loadAndWait(m_server.url(QStringLiteral("/ask.html")));
     QTRY_COMPARE_WITH_TIMEOUT(evaluate(QStringLiteral("document.title")),
                               QVariant(QStringLiteral("denied 1")), kLoadTimeout);
+
+    // An HTTP log-in is refused without asking anyone: the page shows the server's refusal.
+    TestContentServer::Response login;
+    login.status = 401;
+    login.body = page("refused");
+    login.headers = {{"WWW-Authenticate", "Basic realm=\"x\""}};
+    m_server.setResponse(QStringLiteral("/login.html"), login);
+    int credentialsAsked = 0;
+    auto asking = connect(m_view->findChild<QWebEngineView*>()->page(),
+                          &QWebEnginePage::authenticationRequired, this, [&] { ++credentialsAsked; });
+    loadAndWait(m_server.url(QStringLiteral("/login.html")));
+    disconnect(asking);
+    QCOMPARE(credentialsAsked, 1);
+    QCOMPARE(evaluate(QStringLiteral("document.title")), QVariant(QStringLiteral("refused")));
 
     TestContentServer::Response file;
     file.body = "secret";

@@ -266,7 +266,14 @@ void WebView::onLoadingChanged(const QWebEngineLoadingInfo& info)
         m_suppressedEnd.clear();
         return;
     }
+    const bool startReported = m_loading;
     m_loading = false;
+    if (!startReported) {
+        // The engine reports no start for a load that begins while another one is still ending (a
+        // refused navigation being cancelled, for one). The delegate hears the start all the same,
+        // before the end.
+        post([this](WebViewDelegate* delegate) { delegate->webViewDidStartLoad(this); });
+    }
     if (!isLoadableUrl(url) && !isOwnHtml(url)) {
         // A redirect to a scheme the engine does not know ends the load at that address without
         // passing the navigation policy: the delegate hears of the address here.
