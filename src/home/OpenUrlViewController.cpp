@@ -1,6 +1,5 @@
 #include "home/OpenUrlViewController.h"
 
-#include "app/BuildSettings.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/kits/SystemOpener.h"
@@ -19,10 +18,26 @@
 namespace {
 constexpr int kTitleTag = 10;
 
+bool isWebAddress(const QUrl& url)
+{
+    return (url.scheme() == u"http" || url.scheme() == u"https") && SystemOpener::isAllowed(url);
+}
+
 // The only pages the browser shows: the web, and an empty page.
 bool isBrowsable(const QUrl& url)
 {
-    return SystemOpener::isAllowed(url) || url == QUrl(QStringLiteral("about:blank"));
+    return isWebAddress(url) || url == QUrl(QStringLiteral("about:blank"));
+}
+
+// The store's own web page for a store address: the same host, path and query over https.
+QUrl storeWebPage(const QUrl& storeUrl)
+{
+    QUrl web = storeUrl;
+    web.setScheme(QStringLiteral("https"));
+    web.setPort(-1);
+    web.setUserInfo(QString());
+    web.setFragment(QString());
+    return web;
 }
 } // namespace
 
@@ -147,7 +162,7 @@ void OpenUrlViewController::runMenuEntry(int index)
                                          if (!isAttached())
                                              return;
                                          QUrl address(result.toString());
-                                         if (!SystemOpener::isAllowed(address))
+                                         if (!isWebAddress(address))
                                              address = webview1->url();
                                          SystemOpener::openURL(address);
                                      });
@@ -157,13 +172,16 @@ void OpenUrlViewController::runMenuEntry(int index)
     }
 }
 
-bool OpenUrlViewController::webViewShouldStartLoadWithRequestNavigationType(WebView*, const QUrl& url,
+bool OpenUrlViewController::webViewShouldStartLoadWithRequestNavigationType(WebView* webView, const QUrl& url,
                                                                             WebView::NavigationType)
 {
-    // The engine lower-cases schemes, so "ITMS-APPSS" links arrive here as "itms-appss" too. The store
-    // is the system's to open; the web view never loads such an address.
-    if (url.scheme() == u"itms-appss") {
-        SystemOpener::openURL(QUrl(BuildSettings::storeUrl()));
+    // Store and mail addresses are the system's to open, and the web view never loads them. Only the
+    // page itself may hand them over: a hidden frame must not send the user out of the application. The
+    // engine lower-cases schemes, so "ITMS-APPSS" links arrive here as "itms-appss" too.
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"itms-appss" || scheme == u"mailto") {
+        if (webView && webView->isMainFrameRequest())
+            SystemOpener::openURL(scheme == u"mailto" ? url : storeWebPage(url));
         return false;
     }
     return isBrowsable(url);
@@ -185,6 +203,13 @@ void OpenUrlViewController::webViewDidFinishLoad(WebView*)
                 changeTitleView(result.toString());
         });
     }
+    if (dd)
+        dd->stopAnimating();
+}
+
+void OpenUrlViewController::webViewDidFailLoadWithError(WebView*, const QString&)
+{
+    // The title keeps the address that failed; the spinner stops.
     if (dd)
         dd->stopAnimating();
 }

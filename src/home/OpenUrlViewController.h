@@ -15,6 +15,8 @@ class WebView;
 // load, a back button that leaves it and a menu to reload, go back or open the page in the system
 // browser. It shows only http and https pages, hands store links to the system, and closes itself
 // when it comes into view again after being covered. Portrait only.
+// Store links open the store's web page (same host, path and query over https) and mailto links the
+// user's mail program, both through the system opener and only from the page itself, not its frames.
 class OpenUrlViewController : public PortraitViewController, public WebViewDelegate
 {
     Q_OBJECT
@@ -50,6 +52,7 @@ public:
                                                          WebView::NavigationType type) override;
     void webViewDidStartLoad(WebView* webView) override;
     void webViewDidFinishLoad(WebView* webView) override;
+    void webViewDidFailLoadWithError(WebView* webView, const QString& error) override;
 
 private:
     void runMenuEntry(int index);

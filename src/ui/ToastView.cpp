@@ -128,8 +128,12 @@ void ToastView::nextToastInView(QWidget* view)
 {
     while (theQueue && !theQueue->showing && !theQueue->toasts.isEmpty()) {
         const QueuedToast first = theQueue->toasts.constFirst();
-        // Without a view to show in, the toast goes to the view it was made for, if that still exists.
-        QWidget* host = view ? view : first.ownParent.data();
+        // The toast shows in the view of the one before while that view is on screen. When it is gone,
+        // or alive but out of the window (its screen was popped or covered), the toast goes to the view
+        // it was made for, if that still exists.
+        QWidget* host = view && view->isVisible() ? view : first.ownParent.data();
+        if (!host)
+            host = view;
         if (!first.toast || !host) {
             theQueue->toasts.removeFirst();
             delete first.toast.data();

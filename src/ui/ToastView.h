@@ -9,8 +9,8 @@ class Label;
 
 // A short message in a black rounded box. Toasts wait in one process-wide queue: the first one fades
 // in for 0.5 s, starts to fade out 2.0 s after it began to appear, fades out for 0.2 s and is
-// removed; then the next one shows, in the view that held the one before it, at the frame computed
-// for its own view.
+// removed; then the next one shows, in the view that held the one before it if that view is still on
+// screen (else in its own view), at the frame computed for its own view.
 class ToastView : public View
 {
     Q_OBJECT

@@ -1,10 +1,7 @@
 // The in-app browser on a real navigation stack in a window, against pages on a loopback server.
 #include "home/OpenUrlViewController.h"
 
-#include "app/BuildSettings.h"
-#include "platform/core/Bundle.h"
 #include "platform/core/DeviceProfile.h"
-#include "platform/kits/SystemOpener.h"
 #include "platform/view/AlertController.h"
 #include "platform/view/ImageButton.h"
 #include "platform/view/Label.h"
@@ -15,41 +12,70 @@
 #include "ui/NavigationControllerPro.h"
 #include "ui/PortraitViewController.h"
 
-#include "TestClock.h"
+#include "PageLoadLog.h"
+#include "ScreenTestFixture.h"
 #include "TestContentServer.h"
+#include "WebTestHelpers.h"
 
-#include <QTcpServer>
 #include <QTest>
-#include <QWebEngineView>
+#include <QWebEngineLoadingInfo>
 
 #include <memory>
 
 namespace {
 
-constexpr int kLoadTimeout = 15000;
+using WebTest::kLoadTimeout;
+using WebTest::pageWithHead;
+
 const QString kLoading = QStringLiteral("加载中...");
-const QString kStoreLink = QStringLiteral("itms-appss://apps.example/app/id1");
+const QString kStoreLink = QStringLiteral("itms-appss://apps.example/app/id1?mt=8");
+// The store's own web page for kStoreLink.
+const QUrl kStorePage(QStringLiteral("https://apps.example/app/id1?mt=8"));
+const QString kMailLink = QStringLiteral("mailto:someone@example.invalid?subject=Hello");
 
 QByteArray page(const QByteArray& head, const QByteArray& body = {})
 {
-    return "<html><head>" + head +
-           "<style>a,button{display:block;height:40px;width:200px}</style></head><body>" + body +
-           "</body></html>";
-}
-
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
+    return pageWithHead(head, body);
 }
 
 DeviceProfile profileWithSystem(const QString& version)
 {
     return DeviceProfile(QSize(375, 667), QSize(750, 1334), version);
 }
+
+// The browser, writing down what its web view tells and asks it, in order.
+class RecordingBrowser : public OpenUrlViewController
+{
+public:
+    QStringList heard;
+    QList<QUrl> asked;
+
+    bool webViewShouldStartLoadWithRequestNavigationType(WebView* webView, const QUrl& url,
+                                                         WebView::NavigationType type) override
+    {
+        asked.append(url);
+        return OpenUrlViewController::webViewShouldStartLoadWithRequestNavigationType(webView, url, type);
+    }
+    void webViewDidStartLoad(WebView* webView) override
+    {
+        heard << QStringLiteral("start");
+        OpenUrlViewController::webViewDidStartLoad(webView);
+    }
+    void webViewDidFinishLoad(WebView* webView) override
+    {
+        heard << QStringLiteral("finish");
+        OpenUrlViewController::webViewDidFinishLoad(webView);
+    }
+    void webViewDidFailLoadWithError(WebView* webView, const QString& error) override
+    {
+        heard << QStringLiteral("fail");
+        OpenUrlViewController::webViewDidFailLoadWithError(webView, error);
+    }
+    int ends() const
+    {
+        return int(heard.count(QStringLiteral("finish")) + heard.count(QStringLiteral("fail")));
+    }
+};
 
 } // namespace
 
@@ -67,8 +93,8 @@ private slots:
     void titleFollowsTheLoads();
     void titleAfterLoad_data();
     void titleAfterLoad();
-    void failedLoadKeepsSpinnerAndAddress_data();
-    void failedLoadKeepsSpinnerAndAddress();
+    void failedLoadStopsSpinnerKeepsAddress_data();
+    void failedLoadStopsSpinnerKeepsAddress();
     void menuEntries_data();
     void menuEntries();
     void menuReloadsAndCancels();
@@ -79,26 +105,30 @@ private slots:
     void systemBrowserAnswerAfterPopIsDropped();
     void refusedAddressesLoadNothing_data();
     void refusedAddressesLoadNothing();
-    void storeLinksGoToTheSystem_data();
-    void storeLinksGoToTheSystem();
+    void storeAndMailLinksGoToTheSystem_data();
+    void storeAndMailLinksGoToTheSystem();
+    void framesCannotSendTheUserAway();
     void popsItselfWhenUncovered();
     void backButtonPopsAndDetaches();
     void staysPortrait();
 
 private:
-    OpenUrlViewController* open(const QString& address);
+    RecordingBrowser* open(const QString& address);
     void waitForTitle(const QString& title);
-    void click(const QString& id);
-    QVariant evaluate(const QString& script);
+    // Waits until the browser has heard `count` loads end (finish or fail) in all.
+    void waitForEnds(int count);
+    // Loads `url` in the browser's web view and waits for its end: a barrier for everything the page
+    // could have started before.
+    void loadAndWait(const QUrl& url);
+    void click(const QString& id) { QVERIFY(WebTest::click(m_browser->webview1, id)); }
+    QVariant evaluate(const QString& script) { return WebTest::evaluate(m_browser->webview1, script); }
     void roundTrip();
 
     TestContentServer m_server;
-    std::unique_ptr<TestClock> m_clock;
-    std::unique_ptr<Window> m_window;
+    std::unique_ptr<ScreenTestFixture> m_screen;
     QPointer<NavigationControllerPro> m_nav;
     QPointer<ViewController> m_root;
-    QPointer<OpenUrlViewController> m_browser;
-    QList<QUrl> m_opened;
+    QPointer<RecordingBrowser> m_browser;
 };
 
 void tst_OpenUrlViewController::initTestCase()
@@ -111,8 +141,23 @@ void tst_OpenUrlViewController::initTestCase()
                                      ">store</a>"
                                      "<a id=storeupper href=ITMS-APPSS://apps.example/app/id2>S</a>"
                                      "<button id=storewindow onclick=\"window.open('" +
-                                     kStoreLink.toUtf8() + "')\">w</button>"));
+                                     kStoreLink.toUtf8() +
+                                     "')\">w</button>"
+                                     "<a id=mail href=\"" +
+                                     kMailLink.toUtf8() + "\">m</a>"));
     m_server.setBody(QStringLiteral("/b.html"), page("<title>B</title>"));
+    // Hidden frames that point at the store and at a mail address, follow a redirect to the store, or
+    // open windows for both from their script.
+    m_server.setBody(QStringLiteral("/frames.html"),
+                     page("<title>Frames</title>", "<iframe hidden src=\"" + kStoreLink.toUtf8() +
+                                                       "\"></iframe><iframe hidden src=\"" +
+                                                       kMailLink.toUtf8() +
+                                                       "\"></iframe><iframe hidden src=/to-store></iframe>"
+                                                       "<iframe hidden src=/popups.html></iframe>"));
+    m_server.setBody(QStringLiteral("/popups.html"),
+                     page("<title>Popups</title>", "<script>window.open('" + kStoreLink.toUtf8() +
+                                                       "'); window.open('" + kMailLink.toUtf8() +
+                                                       "');</script>"));
     TestContentServer::Response slow;
     slow.body = page("<title>Slow</title>", "<a id=again href=/slow.html?again>again</a>");
     slow.stall = true;
@@ -128,37 +173,25 @@ void tst_OpenUrlViewController::initTestCase()
 
 void tst_OpenUrlViewController::init()
 {
-    DeviceProfile::setCurrent(DeviceProfile());
-    m_clock = std::make_unique<TestClock>();
-    m_window = std::make_unique<Window>(DeviceProfile::current().bounds());
+    m_screen = std::make_unique<ScreenTestFixture>();
     m_root = new PortraitViewController;
     m_nav = new NavigationControllerPro(m_root);
-    m_window->setRootViewController(m_nav);
-    m_window->makeKeyAndVisible();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    m_opened.clear();
-    SystemOpener::setHandler([this](const QUrl& url) {
-        m_opened << url;
-        return true;
-    });
+    m_screen->window()->setRootViewController(m_nav);
+    QVERIFY(m_screen->waitForWindow());
 }
 
 void tst_OpenUrlViewController::cleanup()
 {
     m_server.releaseStalled();
-    SystemOpener::setHandler({});
-    Bundle::setStringTableOverride({});
-    m_window.reset();
-    m_clock.reset();
-    DeviceProfile::setCurrent(DeviceProfile());
+    m_screen.reset();
 }
 
-OpenUrlViewController* tst_OpenUrlViewController::open(const QString& address)
+RecordingBrowser* tst_OpenUrlViewController::open(const QString& address)
 {
-    m_browser = new OpenUrlViewController;
+    m_browser = new RecordingBrowser;
     m_browser->requestUrl = address;
     m_nav->pushViewControllerAnimated(m_browser, true);
-    m_clock->advance(ViewController::kTransitionSeconds);
+    m_screen->clock().advance(ViewController::kTransitionSeconds);
     return m_browser;
 }
 
@@ -168,37 +201,25 @@ void tst_OpenUrlViewController::waitForTitle(const QString& title)
     QTRY_COMPARE_WITH_TIMEOUT(m_browser->nTitle->text(), title, kLoadTimeout);
 }
 
-QVariant tst_OpenUrlViewController::evaluate(const QString& script)
+void tst_OpenUrlViewController::waitForEnds(int count)
 {
-    QVariant result;
-    bool answered = false;
-    m_browser->webview1->evaluateJavaScript(script, this, [&](const QVariant& value) {
-        result = value;
-        answered = true;
-    });
-    [&] { QTRY_VERIFY_WITH_TIMEOUT(answered, kLoadTimeout); }();
-    return result;
+    QVERIFY(m_browser);
+    QTRY_COMPARE_WITH_TIMEOUT(m_browser->ends(), count, kLoadTimeout);
 }
 
-// Script answers and load events come in order: once this answer is in, what was queued before ran.
+void tst_OpenUrlViewController::loadAndWait(const QUrl& url)
+{
+    const int before = m_browser->ends();
+    m_browser->webview1->loadRequest(url);
+    waitForEnds(before + 1);
+}
+
+// Script answers come in order: once this answer is in, the answers to every script sent before it
+// have been handled.
 void tst_OpenUrlViewController::roundTrip()
 {
-    evaluate(QStringLiteral("0"));
+    QVERIFY(evaluate(QStringLiteral("0")).isValid());
     QCoreApplication::processEvents();
-}
-
-void tst_OpenUrlViewController::click(const QString& id)
-{
-    const QVariantList centre =
-        evaluate(QStringLiteral("(function(){var r=document.getElementById('%1').getBoundingClientRect();"
-                                "return [r.x + r.width / 2, r.y + r.height / 2];})()")
-                     .arg(id))
-            .toList();
-    QCOMPARE(centre.size(), 2);
-    auto* engineView = m_browser->webview1->findChild<QWebEngineView*>();
-    QVERIFY(engineView && engineView->focusProxy());
-    QTest::mouseClick(engineView->focusProxy(), Qt::LeftButton, {},
-                      QPoint(qRound(centre[0].toDouble()), qRound(centre[1].toDouble())));
 }
 
 void tst_OpenUrlViewController::buildsItsScreen_data()
@@ -214,8 +235,8 @@ void tst_OpenUrlViewController::buildsItsScreen()
 {
     QFETCH(QString, system);
     QFETCH(qreal, webHeight);
-    DeviceProfile::setCurrent(profileWithSystem(system));
-    Bundle::setStringTableOverride({{kLoading, QStringLiteral("Loading")}});
+    m_screen->setDevice(profileWithSystem(system));
+    m_screen->setStringTable({{kLoading, QStringLiteral("Loading")}});
     OpenUrlViewController* browser = open(m_server.url(QStringLiteral("/slow.html")).toString());
 
     QCOMPARE(browser->inc, 1);
@@ -250,27 +271,31 @@ void tst_OpenUrlViewController::buildsItsScreen()
 void tst_OpenUrlViewController::titleFollowsTheLoads()
 {
     const QString address = m_server.url(QStringLiteral("/slow.html")).toString();
-    OpenUrlViewController* browser = open(address);
+    RecordingBrowser* browser = open(address);
     // Nothing has been reported yet: the looked-up loading text, no spinner.
     QCOMPARE(browser->nTitle->text(), kLoading);
     QVERIFY(!browser->dd->isAnimating());
 
-    // While the page loads: the address the browser was opened with, spinner turning.
-    QTRY_VERIFY_WITH_TIMEOUT(browser->dd->isAnimating(), kLoadTimeout);
-    QCOMPARE(browser->nTitle->text(), address);
-    QVERIFY(browser->dd->isVisible());
+    // While the page is held: the address the browser was opened with, spinner turning.
     QTRY_COMPARE_WITH_TIMEOUT(m_server.stalledCount(), 1, kLoadTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(browser->heard, QStringList({"start"}), kLoadTimeout);
+    QCOMPARE(browser->nTitle->text(), address);
+    QVERIFY(browser->dd->isAnimating());
+    QVERIFY(browser->dd->isVisible());
     m_server.releaseStalled();
+    waitForEnds(1);
     waitForTitle(QStringLiteral("Slow"));
     QVERIFY(!browser->dd->isAnimating());
     QVERIFY(!browser->dd->isVisible());
 
     // A link followed inside the page shows the opened address again while it loads, not its own.
     click(QStringLiteral("again"));
-    QTRY_VERIFY_WITH_TIMEOUT(browser->dd->isAnimating(), kLoadTimeout);
-    QCOMPARE(browser->nTitle->text(), address);
     QTRY_COMPARE_WITH_TIMEOUT(m_server.stalledCount(), 1, kLoadTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(browser->heard, QStringList({"start", "finish", "start"}), kLoadTimeout);
+    QVERIFY(browser->dd->isAnimating());
+    QCOMPARE(browser->nTitle->text(), address);
     m_server.releaseStalled();
+    waitForEnds(2);
     waitForTitle(QStringLiteral("Slow"));
     QCOMPARE(browser->webview1->url(), QUrl(address + QStringLiteral("?again")));
 }
@@ -293,30 +318,32 @@ void tst_OpenUrlViewController::titleAfterLoad()
     QFETCH(QByteArray, head);
     QFETCH(QString, title);
     m_server.setBody(QStringLiteral("/titled.html"), page(head, "text"));
-    OpenUrlViewController* browser = open(m_server.url(QStringLiteral("/titled.html")).toString());
-    QTRY_VERIFY_WITH_TIMEOUT(!browser->webview1->isLoading() && browser->webview1->url().isValid() &&
-                                 !browser->webview1->url().isEmpty(),
-                             kLoadTimeout);
-    waitForTitle(title);
-    QTRY_VERIFY_WITH_TIMEOUT(!browser->dd->isAnimating(), kLoadTimeout);
+    RecordingBrowser* browser = open(m_server.url(QStringLiteral("/titled.html")).toString());
+    waitForEnds(1);
+    QCOMPARE(browser->heard, QStringList({"start", "finish"}));
+    // The spinner stops with the finish; the title comes with the page's answer to a script after it.
+    QVERIFY(!browser->dd->isAnimating());
+    roundTrip();
+    QCOMPARE(browser->nTitle->text(), title);
 }
 
-void tst_OpenUrlViewController::failedLoadKeepsSpinnerAndAddress_data()
+void tst_OpenUrlViewController::failedLoadStopsSpinnerKeepsAddress_data()
 {
     QTest::addColumn<QString>("address");
     QTest::newRow("dropped connection") << m_server.url(QStringLiteral("/drop.html")).toString();
-    QTest::newRow("refused port") << QStringLiteral("http://127.0.0.1:%1/x.html").arg(closedPort());
+    QTest::newRow("refused port")
+        << QStringLiteral("http://127.0.0.1:%1/x.html").arg(TestContentServer::closedPort());
 }
 
-void tst_OpenUrlViewController::failedLoadKeepsSpinnerAndAddress()
+void tst_OpenUrlViewController::failedLoadStopsSpinnerKeepsAddress()
 {
     QFETCH(QString, address);
-    OpenUrlViewController* browser = open(address);
-    QTRY_VERIFY_WITH_TIMEOUT(browser->dd->isAnimating(), kLoadTimeout);
-    QTRY_VERIFY_WITH_TIMEOUT(!browser->webview1->isLoading(), kLoadTimeout);
-    roundTrip();
+    RecordingBrowser* browser = open(address);
+    waitForEnds(1);
+    QCOMPARE(browser->heard, QStringList({"start", "fail"}));
     QCOMPARE(browser->nTitle->text(), address);
-    QVERIFY(browser->dd->isAnimating());
+    QVERIFY(!browser->dd->isAnimating());
+    QVERIFY(!browser->dd->isVisible());
 }
 
 void tst_OpenUrlViewController::menuEntries_data()
@@ -329,7 +356,7 @@ void tst_OpenUrlViewController::menuEntries_data()
 void tst_OpenUrlViewController::menuEntries()
 {
     QFETCH(QString, system);
-    DeviceProfile::setCurrent(profileWithSystem(system));
+    m_screen->setDevice(profileWithSystem(system));
     OpenUrlViewController* browser = open(m_server.url(QStringLiteral("/a.html")).toString());
     waitForTitle(QStringLiteral("A"));
     browser->funButtonClick();
@@ -342,35 +369,39 @@ void tst_OpenUrlViewController::menuEntries()
     menu->cancel();
 
     // Every entry is looked up in the string table.
-    Bundle::setStringTableOverride({{QStringLiteral("刷新"), QStringLiteral("Reload")},
-                                    {QStringLiteral("后退"), QStringLiteral("Back")},
-                                    {QStringLiteral("用Safari打开"), QStringLiteral("Open")},
-                                    {QStringLiteral("取消"), QStringLiteral("Cancel")}});
+    m_screen->setStringTable({{QStringLiteral("刷新"), QStringLiteral("Reload")},
+                              {QStringLiteral("后退"), QStringLiteral("Back")},
+                              {QStringLiteral("用Safari打开"), QStringLiteral("Open")},
+                              {QStringLiteral("取消"), QStringLiteral("Cancel")}});
     browser->funButtonClick();
     QCOMPARE(AlertController::current()->buttonTitles(), QStringList({"Reload", "Back", "Open", "Cancel"}));
     // Either form runs the chosen entry.
     AlertController::current()->clickButtonAtIndex(2);
-    QTRY_COMPARE_WITH_TIMEOUT(m_opened, QList<QUrl>({m_server.url(QStringLiteral("/a.html"))}), kLoadTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(m_screen->opened, QList<QUrl>({m_server.url(QStringLiteral("/a.html"))}),
+                              kLoadTimeout);
 }
 
 void tst_OpenUrlViewController::menuReloadsAndCancels()
 {
-    OpenUrlViewController* browser = open(m_server.url(QStringLiteral("/a.html")).toString());
-    waitForTitle(QStringLiteral("A"));
+    RecordingBrowser* browser = open(m_server.url(QStringLiteral("/a.html")).toString());
+    waitForEnds(1);
+    roundTrip(); // the title's script has been answered
     const int requests = m_server.requestCount(QStringLiteral("/a.html"));
 
     browser->funButtonClick();
     AlertController::current()->clickButtonAtIndex(3); // cancel
     browser->actionSheetClickedButtonAtIndex(nullptr, 7);
-    roundTrip();
-    QCOMPARE(m_server.requestCount(QStringLiteral("/a.html")), requests);
     QCOMPARE(browser->nTitle->text(), QStringLiteral("A"));
-    QVERIFY(m_opened.isEmpty());
 
+    // Reload: the one load it starts ends after anything the two answers before could have started.
     browser->funButtonClick();
     AlertController::current()->clickButtonAtIndex(0);
-    QTRY_COMPARE_WITH_TIMEOUT(m_server.requestCount(QStringLiteral("/a.html")), requests + 1, kLoadTimeout);
-    waitForTitle(QStringLiteral("A"));
+    waitForEnds(2);
+    QCOMPARE(browser->heard, QStringList({"start", "finish", "start", "finish"}));
+    QCOMPARE(m_server.requestCount(QStringLiteral("/a.html")), requests + 1);
+    roundTrip();
+    QCOMPARE(browser->nTitle->text(), QStringLiteral("A"));
+    QVERIFY(m_screen->opened.isEmpty());
 }
 
 void tst_OpenUrlViewController::menuReloadsWhileLoading()
@@ -389,27 +420,34 @@ void tst_OpenUrlViewController::menuReloadsWhileLoading()
 void tst_OpenUrlViewController::menuBackDoesNothingOnFirstPage()
 {
     const QUrl a = m_server.url(QStringLiteral("/a.html"));
-    OpenUrlViewController* browser = open(a.toString());
-    waitForTitle(QStringLiteral("A"));
+    RecordingBrowser* browser = open(a.toString());
+    waitForEnds(1);
+    roundTrip();
     const int requests = m_server.requestCount(QStringLiteral("/a.html"));
     browser->funButtonClick();
     AlertController::current()->clickButtonAtIndex(1);
-    roundTrip();
-    QCOMPARE(browser->webview1->url(), a);
-    QCOMPARE(browser->nTitle->text(), QStringLiteral("A"));
     QVERIFY(!browser->dd->isAnimating());
-    QCOMPARE(m_server.requestCount(QStringLiteral("/a.html")), requests);
+
+    // A reload afterwards is the only load: going back started none before it.
+    browser->actionSheetClickedButtonAtIndex(nullptr, 0);
+    waitForEnds(2);
+    QCOMPARE(browser->heard, QStringList({"start", "finish", "start", "finish"}));
+    QCOMPARE(browser->asked, QList<QUrl>({a, a}));
+    QCOMPARE(browser->webview1->url(), a);
+    QCOMPARE(m_server.requestCount(QStringLiteral("/a.html")), requests + 1);
 }
 
 void tst_OpenUrlViewController::menuGoesBackAfterLink()
 {
     const QUrl a = m_server.url(QStringLiteral("/a.html"));
-    OpenUrlViewController* browser = open(a.toString());
-    waitForTitle(QStringLiteral("A"));
+    RecordingBrowser* browser = open(a.toString());
+    waitForEnds(1);
     click(QStringLiteral("link"));
+    waitForEnds(2);
     waitForTitle(QStringLiteral("B"));
     browser->funButtonClick();
     AlertController::current()->clickButtonAtIndex(1);
+    waitForEnds(3);
     waitForTitle(QStringLiteral("A"));
     QCOMPARE(browser->webview1->url(), a);
 }
@@ -417,22 +455,23 @@ void tst_OpenUrlViewController::menuGoesBackAfterLink()
 void tst_OpenUrlViewController::menuOpensCurrentPageInSystemBrowser()
 {
     OpenUrlViewController* browser = open(m_server.url(QStringLiteral("/a.html")).toString());
-    waitForTitle(QStringLiteral("A"));
+    waitForEnds(1);
     click(QStringLiteral("link"));
-    waitForTitle(QStringLiteral("B"));
+    waitForEnds(2);
     browser->funButtonClick();
     AlertController::current()->clickButtonAtIndex(2);
-    QTRY_COMPARE_WITH_TIMEOUT(m_opened, QList<QUrl>({m_server.url(QStringLiteral("/b.html"))}), kLoadTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(m_screen->opened, QList<QUrl>({m_server.url(QStringLiteral("/b.html"))}),
+                              kLoadTimeout);
 }
 
 void tst_OpenUrlViewController::systemBrowserAnswerAfterPopIsDropped()
 {
     OpenUrlViewController* browser = open(m_server.url(QStringLiteral("/a.html")).toString());
-    waitForTitle(QStringLiteral("A"));
+    waitForEnds(1);
     browser->actionSheetClickedButtonAtIndex(nullptr, 2);
     browser->returnButtonClick(); // before the page has answered
-    roundTrip();
-    QVERIFY(m_opened.isEmpty());
+    roundTrip();                  // the browser's script was answered before this one
+    QVERIFY(m_screen->opened.isEmpty());
 }
 
 void tst_OpenUrlViewController::refusedAddressesLoadNothing_data()
@@ -444,92 +483,120 @@ void tst_OpenUrlViewController::refusedAddressesLoadNothing_data()
     QTest::newRow("qrc") << "qrc:/images/back-norx.png";
     QTest::newRow("about page") << "about:version";
     QTest::newRow("ftp") << "ftp://127.0.0.1/x";
-    QTest::newRow("mailto") << "mailto:someone@example.invalid";
     QTest::newRow("empty") << "";
 }
 
 void tst_OpenUrlViewController::refusedAddressesLoadNothing()
 {
     QFETCH(QString, address);
-    OpenUrlViewController* browser = open(address);
-    roundTrip();
+    RecordingBrowser* browser = open(address);
+    // The browser is asked about the address, and refuses it.
+    QTRY_COMPARE_WITH_TIMEOUT(browser->asked.size(), 1, kLoadTimeout);
+    QCOMPARE(browser->asked.constFirst(), QUrl(address));
     QVERIFY(browser->webview1->url().isEmpty() ||
             browser->webview1->url() == QUrl(QStringLiteral("about:blank")));
     QCOMPARE(evaluate(QStringLiteral("document.title")), QVariant(QString()));
     QCOMPARE(browser->nTitle->text(), kLoading);
     QVERIFY(!browser->dd->isAnimating());
-    QVERIFY(m_opened.isEmpty());
+    // A later load is the first one the browser hears of.
+    loadAndWait(m_server.url(QStringLiteral("/b.html")));
+    QCOMPARE(browser->heard, QStringList({"start", "finish"}));
+    QVERIFY(m_screen->opened.isEmpty());
 }
 
-void tst_OpenUrlViewController::storeLinksGoToTheSystem_data()
+void tst_OpenUrlViewController::storeAndMailLinksGoToTheSystem_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::newRow("opened with") << "open";
-    QTest::newRow("link") << "click:store";
-    QTest::newRow("link in capitals") << "click:storeupper";
-    QTest::newRow("new window") << "click:storewindow";
-    QTest::newRow("redirect") << "redirect";
+    QTest::addColumn<QUrl>("opened");
+    const QUrl mail(kMailLink);
+    QTest::newRow("store: opened with") << "open:" + kStoreLink << kStorePage;
+    QTest::newRow("store: link") << "click:store" << kStorePage;
+    QTest::newRow("store: link in capitals")
+        << "click:storeupper" << QUrl(QStringLiteral("https://apps.example/app/id2"));
+    QTest::newRow("store: new window") << "click:storewindow" << kStorePage;
+    QTest::newRow("store: redirect") << "open:/to-store" << kStorePage;
+    QTest::newRow("mail: opened with") << "open:" + kMailLink << mail;
+    QTest::newRow("mail: link") << "click:mail" << mail;
 }
 
-void tst_OpenUrlViewController::storeLinksGoToTheSystem()
+void tst_OpenUrlViewController::storeAndMailLinksGoToTheSystem()
 {
     QFETCH(QString, how);
-    const QList<QUrl> store = {QUrl(BuildSettings::storeUrl())};
-    if (how == u"open") {
-        open(kStoreLink);
-    } else if (how == u"redirect") {
-        open(m_server.url(QStringLiteral("/to-store")).toString());
+    QFETCH(QUrl, opened);
+    const QString target = how.mid(how.indexOf(u':') + 1);
+    if (how.startsWith(u"open:")) {
+        open(target.startsWith(u'/') ? m_server.url(target).toString() : target);
     } else {
         open(m_server.url(QStringLiteral("/a.html")).toString());
+        waitForEnds(1);
         waitForTitle(QStringLiteral("A"));
-        click(how.mid(6));
+        click(target);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(m_opened, store, kLoadTimeout);
-    // Once per link, and the page stays where it was.
-    QTRY_VERIFY_WITH_TIMEOUT(!m_browser->webview1->isLoading(), kLoadTimeout);
-    roundTrip();
-    QCOMPARE(m_opened, store);
-    QVERIFY(m_browser->webview1->url().scheme() != u"itms-appss");
+    QTRY_COMPARE_WITH_TIMEOUT(m_screen->opened, QList<QUrl>({opened}), kLoadTimeout);
+    const QStringList heardBefore = m_browser->heard;
+    // Once per link, and nothing loads: a later load is the only one the browser hears of.
+    loadAndWait(m_server.url(QStringLiteral("/b.html")));
+    QCOMPARE(m_browser->heard, heardBefore + QStringList({"start", "finish"}));
+    QCOMPARE(m_screen->opened, QList<QUrl>({opened}));
     if (how.startsWith(u"click"))
-        QCOMPARE(m_browser->nTitle->text(), QStringLiteral("A"));
+        QCOMPARE(heardBefore, QStringList({"start", "finish"}));
+}
+
+void tst_OpenUrlViewController::framesCannotSendTheUserAway()
+{
+    RecordingBrowser* browser = open(m_server.url(QStringLiteral("/frames.html")).toString());
+    waitForEnds(1);
+    // The frames' windows were asked for (and refused) before the page's load ended.
+    QVERIFY(browser->asked.contains(QUrl(kStoreLink)));
+    QVERIFY(browser->asked.contains(QUrl(kMailLink)));
+    loadAndWait(m_server.url(QStringLiteral("/b.html")));
+    QCOMPARE(browser->heard, QStringList({"start", "finish", "start", "finish"}));
+    QVERIFY(m_screen->opened.isEmpty());
 }
 
 void tst_OpenUrlViewController::popsItselfWhenUncovered()
 {
-    OpenUrlViewController* browser = open(m_server.url(QStringLiteral("/slow.html")).toString());
+    RecordingBrowser* browser = open(m_server.url(QStringLiteral("/slow.html")).toString());
     QPointer<WebView> web = browser->webview1.data();
-    QTRY_VERIFY_WITH_TIMEOUT(web->isLoading(), kLoadTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.stalledCount(), 1, kLoadTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(browser->heard, QStringList({"start"}), kLoadTimeout);
     QCOMPARE(browser->inc, 1);
+    PageLoadLog log(web);
 
     // A full-screen screen covers the browser: its page stops and it lets go of the web view.
     auto* cover = new ViewController;
     browser->presentViewControllerAnimated(cover, true);
-    m_clock->advance(ViewController::kTransitionSeconds);
+    m_screen->clock().advance(ViewController::kTransitionSeconds);
     QVERIFY(!web->delegate());
-    QTRY_VERIFY_WITH_TIMEOUT(!web->isLoading(), kLoadTimeout);
+    QVERIFY(log.waitForEnds(1));
+    QVERIFY(log.entries.constLast().status != QWebEngineLoadingInfo::LoadSucceededStatus);
+    QVERIFY(!web->isLoading());
     QCOMPARE(m_nav->topViewController(), browser);
 
     // Closing it brings the browser back into view, which closes the browser.
     cover->dismissViewControllerAnimated(true);
-    m_clock->advance(ViewController::kTransitionSeconds);
+    m_screen->clock().advance(ViewController::kTransitionSeconds);
     QCOMPARE(browser->inc, 2);
-    m_clock->advance(ViewController::kTransitionSeconds);
+    m_screen->clock().advance(ViewController::kTransitionSeconds);
     QCOMPARE(m_nav->viewControllers(), QList<ViewController*>({m_root.data()}));
     QTRY_VERIFY(!m_browser);
 }
 
 void tst_OpenUrlViewController::backButtonPopsAndDetaches()
 {
-    OpenUrlViewController* browser = open(m_server.url(QStringLiteral("/slow.html")).toString());
+    RecordingBrowser* browser = open(m_server.url(QStringLiteral("/slow.html")).toString());
     QPointer<WebView> web = browser->webview1.data();
-    QTRY_VERIFY_WITH_TIMEOUT(browser->dd->isAnimating(), kLoadTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.stalledCount(), 1, kLoadTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(browser->heard, QStringList({"start"}), kLoadTimeout);
+    PageLoadLog log(web);
     auto* back = qobject_cast<ImageButton*>(browser->navigationItem().leftBarButtonItem());
     QVERIFY(back);
     emit back->touchUpInside();
     QVERIFY(!web->delegate());
-    QTRY_VERIFY_WITH_TIMEOUT(!web->isLoading(), kLoadTimeout);
+    QVERIFY(log.waitForEnds(1));
+    QVERIFY(!web->isLoading());
     m_server.releaseStalled();
-    m_clock->advance(ViewController::kTransitionSeconds);
+    m_screen->clock().advance(ViewController::kTransitionSeconds);
     QCOMPARE(m_nav->viewControllers(), QList<ViewController*>({m_root.data()}));
     QTRY_VERIFY(!m_browser);
 }
@@ -543,7 +610,7 @@ void tst_OpenUrlViewController::staysPortrait()
     for (auto o :
          {DeviceProfile::PortraitUpsideDown, DeviceProfile::LandscapeLeft, DeviceProfile::LandscapeRight})
         QVERIFY(!browser->shouldAutorotateToInterfaceOrientation(o));
-    QVERIFY(!m_window->rotateTo(DeviceProfile::LandscapeRight));
+    QVERIFY(!m_screen->window()->rotateTo(DeviceProfile::LandscapeRight));
     QCOMPARE(DeviceProfile::current().orientation(), DeviceProfile::Portrait);
 }
 

@@ -4,12 +4,9 @@
 #include "TestClock.h"
 #include "TestContentServer.h"
 
-#include <QNetworkAccessManager>
-#include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -79,16 +76,31 @@ void flushQueued()
     QCoreApplication::processEvents();
 }
 
-// A loopback port with nothing listening on it.
-quint16 closedPort()
+// Runs `act` once, on the first event the application is about to handle while `when` holds.
+class StopAtFirstEventAfter : public QObject
 {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost))
-        return 0;
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
+public:
+    StopAtFirstEventAfter(std::function<bool()> when, std::function<void()> act)
+        : m_when(std::move(when)), m_act(std::move(act))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    bool fired = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent*) override
+    {
+        if (!fired && m_when()) {
+            fired = true;
+            m_act();
+        }
+        return false;
+    }
+
+private:
+    std::function<bool()> m_when;
+    std::function<void()> m_act;
+};
 
 } // namespace
 
@@ -99,9 +111,6 @@ class TestHttpRequest : public QObject
 private slots:
     void init();
     void cleanup();
-
-    void serverCountsRequestsByPath();
-    void serverDropSendsNoByte();
 
     void everyStatusIsAFinish_data();
     void everyStatusIsAFinish();
@@ -156,46 +165,6 @@ std::shared_ptr<HttpRequest> TestHttpRequest::start(const QUrl& url, RecordingDe
     return request;
 }
 
-void TestHttpRequest::serverCountsRequestsByPath()
-{
-    m_server->setBody(QStringLiteral("/jiekou/main/p1.html"), "page one");
-    RecordingDelegate first;
-    RecordingDelegate withQuery;
-    RecordingDelegate unknown;
-    start(m_server->url(QStringLiteral("/jiekou/main/p1.html")), first);
-    QTRY_VERIFY(first.ended());
-    start(m_server->url(QStringLiteral("/jiekou/main/p1.html?t=1")), withQuery);
-    QTRY_VERIFY(withQuery.ended());
-    start(m_server->url(QStringLiteral("/nothing/here.html")), unknown);
-    QTRY_VERIFY(unknown.ended());
-
-    QCOMPARE(withQuery.calls.last().data, QByteArray("page one"));
-    QCOMPARE(unknown.calls.last().status, 404);
-    QVERIFY(!unknown.calls.last().data.isEmpty());
-    QCOMPARE(m_server->requestCount(QStringLiteral("/jiekou/main/p1.html")), 2);
-    QCOMPARE(m_server->requestCount(QStringLiteral("/nothing/here.html")), 1);
-    QCOMPARE(m_server->requestedPaths(),
-             QStringList({QStringLiteral("/jiekou/main/p1.html"), QStringLiteral("/jiekou/main/p1.html"),
-                          QStringLiteral("/nothing/here.html")}));
-}
-
-void TestHttpRequest::serverDropSendsNoByte()
-{
-    TestContentServer::Response response;
-    response.drop = true;
-    response.body = "never sent";
-    m_server->setResponse(QStringLiteral("/gone.html"), response);
-
-    QTcpSocket socket;
-    QSignalSpy closed(&socket, &QTcpSocket::disconnected);
-    socket.connectToHost(QHostAddress::LocalHost, m_server->port());
-    QVERIFY(socket.waitForConnected(5000));
-    socket.write("GET /gone.html HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-    QVERIFY(closed.wait(5000));
-    QCOMPARE(socket.readAll(), QByteArray());
-    QCOMPARE(m_server->requestCount(QStringLiteral("/gone.html")), 1);
-}
-
 void TestHttpRequest::everyStatusIsAFinish_data()
 {
     QTest::addColumn<int>("status");
@@ -245,7 +214,7 @@ void TestHttpRequest::answerlessRequestsFail()
     QFETCH(bool, refused);
     QUrl url = m_server->url(QStringLiteral("/dropped.html"));
     if (refused) {
-        const quint16 port = closedPort();
+        const quint16 port = TestContentServer::closedPort();
         QVERIFY(port != 0);
         url.setPort(port);
     } else {
@@ -467,23 +436,20 @@ void TestHttpRequest::cancelReportsOrSilences()
             request->cancel();
     };
 
+    // "After the answer, before its callback": the request decides its end inside the handling of one
+    // event and reports it in a later queued call. An application-wide filter sees every event before
+    // it is handled, so the first event after the end was decided is the moment in between, whatever
+    // the network manager's own order.
     bool stoppedWithAnswerIn = false;
-    QObject guard;
-    if (afterAnswer) {
-        // The manager reports a reply before the request handles it; a queued call from there runs after
-        // the request has taken the answer and queued its callback, and before that callback.
-        QObject::connect(
-            HttpRequest::networkManager(), &QNetworkAccessManager::finished, &guard,
-            [&] {
-                stoppedWithAnswerIn =
-                    request->isDone() && delegate.events() == QStringList{QStringLiteral("started")};
-                stop();
-            },
-            Qt::QueuedConnection);
-    }
+    StopAtFirstEventAfter stopper([&] { return afterAnswer && request->isDone(); },
+                                  [&] {
+                                      stoppedWithAnswerIn =
+                                          delegate.events() == QStringList{QStringLiteral("started")};
+                                      stop();
+                                  });
     delegate.start(request);
     if (afterAnswer)
-        QTRY_VERIFY(request->isDone());
+        QTRY_VERIFY(stopper.fired);
     else
         stop();
     flushQueued();

@@ -2,10 +2,12 @@
 #include "platform/web/WebView.h"
 #include "platform/web/WebViewDelegate.h"
 
+#include "PageLoadLog.h"
 #include "TestContentServer.h"
+#include "WebTestHelpers.h"
 
+#include <QAuthenticator>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTest>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
@@ -25,15 +27,16 @@ public:
     {
         QUrl url;
         WebView::NavigationType type;
+        bool mainFrame;
     };
     QList<Ask> asked;
     QStringList events;
     std::function<bool(const QUrl&)> answer;
 
-    bool webViewShouldStartLoadWithRequestNavigationType(WebView*, const QUrl& url,
+    bool webViewShouldStartLoadWithRequestNavigationType(WebView* view, const QUrl& url,
                                                          WebView::NavigationType type) override
     {
-        asked.append({url, type});
+        asked.append({url, type, view->isMainFrameRequest()});
         return answer ? answer(url) : true;
     }
     void webViewDidStartLoad(WebView*) override { events << QStringLiteral("start"); }
@@ -60,24 +63,8 @@ public:
     QString lastError;
 };
 
-QByteArray page(const QByteArray& title, const QByteArray& body = {})
-{
-    return "<html><head><title>" + title +
-           "</title><style>a,button{display:block;height:40px;width:200px}</style></head><body>" + body +
-           "</body></html>";
-}
-
-// A port nothing listens on: taken from the system, then given back.
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
-
-constexpr int kLoadTimeout = 15000;
+using WebTest::kLoadTimeout;
+using WebTest::page;
 
 } // namespace
 
@@ -97,6 +84,7 @@ private slots:
     void redirectsAreAskedAbout_data();
     void redirectsAreAskedAbout();
     void refusedRedirectThenAllowed();
+    void loadRightAfterARefusalReportsStartAndFinish();
     void framesAreAskedAbout();
     void refusedAddressesLoadNothing_data();
     void refusedAddressesLoadNothing();
@@ -108,16 +96,17 @@ private slots:
     void scriptAnswers();
     void scriptAnswerDroppedWhenContextGone();
     void scriptAnswerDroppedWhenViewGone();
-    void detachedDelegateHearsNothing();
+    void delegateChangedMidLoadHearsTheRest();
+    void eventsQueuedForTheOldDelegateAreDropped();
+    void delegateDetachedInItsOwnAnswerHearsNothing();
     void destroyedDelegateDetachesItself();
     void profileIsLockedDown();
-    void pagesGetNoPermissionsNoDialogsNoDownloads();
+    void pagesGetNoPermissionsNoDialogsNoLogInsNoDownloads();
 
 private:
     void loadAndWait(const QUrl& url);
-    // Clicks the element with the id the way a user would (a script click carries no user gesture).
-    void click(const QString& id);
-    QVariant evaluate(const QString& script);
+    void click(const QString& id) { QVERIFY(WebTest::click(m_view.get(), id)); }
+    QVariant evaluate(const QString& script) { return WebTest::evaluate(m_view.get(), script); }
 
     TestContentServer m_server;
     std::unique_ptr<WebView> m_view;
@@ -139,6 +128,10 @@ void tst_WebView::initTestCase()
     m_server.setBody(QStringLiteral("/c.html"), page("C"));
     m_server.setBody(QStringLiteral("/frame.html"), page("F", "<iframe src=/inner.html></iframe>"));
     m_server.setBody(QStringLiteral("/inner.html"), page("I"));
+    TestContentServer::Response held;
+    held.body = page("Held");
+    held.stall = true;
+    m_server.setResponse(QStringLiteral("/held.html"), held);
     for (const auto& [path, target] :
          {std::pair{"/to-b", "/b.html"}, std::pair{"/to-file", "file:///etc/passwd"},
           std::pair{"/to-data", "data:text/html,<title>D</title>"},
@@ -161,6 +154,7 @@ void tst_WebView::init()
 
 void tst_WebView::cleanup()
 {
+    m_server.releaseStalled();
     m_view.reset();
     m_delegate.reset();
 }
@@ -173,32 +167,6 @@ void tst_WebView::loadAndWait(const QUrl& url)
     QTRY_COMPARE_WITH_TIMEOUT(m_delegate->count(QStringLiteral("finish")) +
                                   m_delegate->count(QStringLiteral("fail")),
                               before + 1, kLoadTimeout);
-}
-
-QVariant tst_WebView::evaluate(const QString& script)
-{
-    QVariant result;
-    bool answered = false;
-    m_view->evaluateJavaScript(script, this, [&](const QVariant& value) {
-        result = value;
-        answered = true;
-    });
-    [&] { QTRY_VERIFY_WITH_TIMEOUT(answered, kLoadTimeout); }();
-    return result;
-}
-
-void tst_WebView::click(const QString& id)
-{
-    const QVariantList centre =
-        evaluate(QStringLiteral("(function(){var r=document.getElementById('%1').getBoundingClientRect();"
-                                "return [r.x + r.width / 2, r.y + r.height / 2];})()")
-                     .arg(id))
-            .toList();
-    QCOMPARE(centre.size(), 2);
-    auto* engineView = m_view->findChild<QWebEngineView*>();
-    QVERIFY(engineView && engineView->focusProxy());
-    QTest::mouseClick(engineView->focusProxy(), Qt::LeftButton, {},
-                      QPoint(qRound(centre[0].toDouble()), qRound(centre[1].toDouble())));
 }
 
 void tst_WebView::loadReportsStartAndFinishAndAsksFirst()
@@ -220,8 +188,9 @@ void tst_WebView::failedLoadReportsFailure()
     TestContentServer::Response drop;
     drop.drop = true;
     m_server.setResponse(QStringLiteral("/drop.html"), drop);
-    for (const QUrl& url : {m_server.url(QStringLiteral("/drop.html")),
-                            QUrl(QStringLiteral("http://127.0.0.1:%1/x.html").arg(closedPort()))}) {
+    for (const QUrl& url :
+         {m_server.url(QStringLiteral("/drop.html")),
+          QUrl(QStringLiteral("http://127.0.0.1:%1/x.html").arg(TestContentServer::closedPort()))}) {
         m_delegate->events.clear();
         loadAndWait(url);
         QCOMPARE(m_delegate->events, QStringList({"start", "fail"}));
@@ -276,6 +245,8 @@ void tst_WebView::everyNavigationGoesThroughThePolicy()
         m_view->evaluateJavaScript(action, this, {});
     QTRY_VERIFY_WITH_TIMEOUT(m_delegate->wasAsked(targetUrl), kLoadTimeout);
     QCOMPARE(int(m_delegate->typeAsked(targetUrl)), type);
+    // A window a script opens on its own may come from any frame: it is not the page's own request.
+    QCOMPARE(m_delegate->asked.constFirst().mainFrame, !action.startsWith(QStringLiteral("window.open")));
 
     if (allow) {
         QTRY_COMPARE_WITH_TIMEOUT(m_delegate->events, QStringList({"start", "finish"}), kLoadTimeout);
@@ -348,14 +319,43 @@ void tst_WebView::refusedRedirectThenAllowed()
     QCOMPARE(m_view->url(), b);
 }
 
+void tst_WebView::loadRightAfterARefusalReportsStartAndFinish()
+{
+    // A load begun while the engine is still ending a refused navigation: the engine itself reports
+    // no start for it. Begun from inside the engine's report of the refused start, it always is.
+    const QUrl a = m_server.url(QStringLiteral("/a.html"));
+    const QUrl b = m_server.url(QStringLiteral("/b.html"));
+    const QUrl c = m_server.url(QStringLiteral("/c.html"));
+    loadAndWait(a);
+    m_delegate->events.clear();
+    const int requestsForB = m_server.requestCount(QStringLiteral("/b.html"));
+    m_delegate->answer = [&](const QUrl& url) { return url != b; };
+    PageLoadLog log(m_view.get());
+    log.onEvent = [&](const PageLoadLog::Entry& entry) {
+        if (entry.status == QWebEngineLoadingInfo::LoadStartedStatus && entry.url == b)
+            m_view->loadRequest(c);
+    };
+    click(QStringLiteral("link"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_delegate->count(QStringLiteral("finish")), 1, kLoadTimeout);
+    QCOMPARE(m_delegate->events, QStringList({"start", "finish"}));
+    QCOMPARE(m_view->url(), c);
+    QCOMPARE(m_server.requestCount(QStringLiteral("/b.html")), requestsForB);
+}
+
 void tst_WebView::framesAreAskedAbout()
 {
+    const QUrl frame = m_server.url(QStringLiteral("/frame.html"));
     const QUrl inner = m_server.url(QStringLiteral("/inner.html"));
     m_delegate->answer = [&](const QUrl& url) { return url != inner; };
-    loadAndWait(m_server.url(QStringLiteral("/frame.html")));
-    QTRY_VERIFY_WITH_TIMEOUT(m_delegate->wasAsked(inner), kLoadTimeout);
+    // The page's load ends after its frames have been asked about and refused.
+    loadAndWait(frame);
+    QVERIFY(m_delegate->wasAsked(inner));
     QCOMPARE(m_delegate->typeAsked(inner), WebView::Other);
     QCOMPARE(m_server.requestCount(QStringLiteral("/inner.html")), 0);
+    // The delegate can tell the page's own loads from a frame's.
+    for (const RecordingDelegate::Ask& ask : std::as_const(m_delegate->asked))
+        QCOMPARE(ask.mainFrame, ask.url == frame);
+    QVERIFY(m_view->isMainFrameRequest()); // outside an ask
     // Only the page itself reports loads.
     QCOMPARE(m_delegate->events, QStringList({"start", "finish"}));
 }
@@ -382,38 +382,49 @@ void tst_WebView::refusedAddressesLoadNothing()
     loadAndWait(a);
     m_delegate->events.clear();
     m_view->loadRequest(url);
-    // The delegate is told (it may want to hand the address elsewhere), but nothing loads.
+    // The delegate is told (it may want to hand the address elsewhere), as the page's own load, but
+    // nothing loads.
     QTRY_VERIFY_WITH_TIMEOUT(m_delegate->wasAsked(url), kLoadTimeout);
+    QVERIFY(m_delegate->asked.constLast().mainFrame);
     QCOMPARE(evaluate(QStringLiteral("document.title")), QVariant(QStringLiteral("A")));
     QCOMPARE(m_view->url(), a);
-    QVERIFY(m_delegate->events.isEmpty());
     QVERIFY(!m_view->isLoading());
+    // A later load's end covers anything the refused address could have started.
+    loadAndWait(m_server.url(QStringLiteral("/b.html")));
+    QCOMPARE(m_delegate->events, QStringList({"start", "finish"}));
 }
 
 void tst_WebView::refusedLinksLoadNothing_data()
 {
     QTest::addColumn<QString>("id");
-    QTest::newRow("file") << "file";
-    QTest::newRow("data") << "data";
-    QTest::newRow("qrc") << "qrc";
-    QTest::newRow("store") << "store";
-    QTest::newRow("file in new window") << "blankfile";
+    QTest::addColumn<QUrl>("asked"); // an address the delegate hears of and refuses
+    QTest::newRow("file") << "file" << QUrl();
+    QTest::newRow("data") << "data" << QUrl();
+    QTest::newRow("qrc") << "qrc" << QUrl(QStringLiteral("qrc:/images/x.png"));
+    QTest::newRow("store") << "store" << QUrl(QStringLiteral("itms-appss://apps.example/app/id1"));
+    QTest::newRow("file in new window") << "blankfile" << QUrl();
 }
 
 void tst_WebView::refusedLinksLoadNothing()
 {
     QFETCH(QString, id);
+    QFETCH(QUrl, asked);
     const QUrl a = m_server.url(QStringLiteral("/a.html"));
+    const QUrl b = m_server.url(QStringLiteral("/b.html"));
     loadAndWait(a);
     m_delegate->events.clear();
+    m_delegate->asked.clear();
     click(id);
-    // A link the page follows itself would land before a script run after the click.
-    QCOMPARE(evaluate(QStringLiteral("document.title")), QVariant(QStringLiteral("A")));
-    loadAndWait(m_server.url(QStringLiteral("/b.html")));
+    if (!asked.isEmpty())
+        QTRY_VERIFY_WITH_TIMEOUT(m_delegate->wasAsked(asked), kLoadTimeout);
+    // The engine handles the clicks in order: once the next link's page has loaded, whatever the first
+    // click could have started has started before it.
+    click(QStringLiteral("link"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_delegate->count(QStringLiteral("finish")), 1, kLoadTimeout);
     QCOMPARE(m_delegate->events, QStringList({"start", "finish"}));
-    QCOMPARE(m_view->url(), m_server.url(QStringLiteral("/b.html")));
-    if (id == u"store") // schemes the engine does not know still reach the delegate
-        QVERIFY(m_delegate->wasAsked(QUrl(QStringLiteral("itms-appss://apps.example/app/id1"))));
+    QCOMPARE(m_view->url(), b);
+    for (const RecordingDelegate::Ask& ask : std::as_const(m_delegate->asked))
+        QVERIFY2(ask.url == b || ask.url == asked, qPrintable(ask.url.toString()));
 }
 
 void tst_WebView::htmlStringLoadsWithItsBase()
@@ -521,45 +532,95 @@ void tst_WebView::scriptAnswerDroppedWhenViewGone()
     QVERIFY(!called);
 }
 
-void tst_WebView::detachedDelegateHearsNothing()
+void tst_WebView::delegateChangedMidLoadHearsTheRest()
 {
-    // Events already queued for the old delegate are dropped as well: the load's start is reported
-    // as a queued call, and the delegate is changed before it can run.
+    // The page is held by the server: its load has started and cannot finish until released.
     RecordingDelegate second;
-    m_view->loadRequest(m_server.url(QStringLiteral("/a.html")));
-    QTRY_VERIFY_WITH_TIMEOUT(m_delegate->count(QStringLiteral("start")) == 1, kLoadTimeout);
+    m_view->loadRequest(m_server.url(QStringLiteral("/held.html")));
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.stalledCount(), 1, kLoadTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(m_delegate->events, QStringList({"start"}), kLoadTimeout);
     m_view->setDelegate(nullptr);
     QVERIFY(!m_view->delegate());
     m_view->setDelegate(&second);
+    m_server.releaseStalled();
+    // The finish is the load's last event: once the new delegate has it, the old one has heard all it
+    // ever will.
     QTRY_COMPARE_WITH_TIMEOUT(second.count(QStringLiteral("finish")), 1, kLoadTimeout);
+    QCOMPARE(second.events, QStringList({"finish"}));
     QCOMPARE(m_delegate->events, QStringList({"start"}));
+    m_view->setDelegate(nullptr);
+}
 
-    // Detached from inside its own answer: it hears nothing of the load it allowed.
+void tst_WebView::eventsQueuedForTheOldDelegateAreDropped()
+{
+    // Connected after the view's own connection to the engine page: when it runs, the view has queued
+    // "start" for the first delegate, and that call has not run yet.
+    RecordingDelegate second;
+    PageLoadLog log(m_view.get());
+    log.onEvent = [&](const PageLoadLog::Entry& entry) {
+        if (entry.status == QWebEngineLoadingInfo::LoadStartedStatus &&
+            m_view->delegate() == m_delegate.get())
+            m_view->setDelegate(&second);
+    };
+    m_view->loadRequest(m_server.url(QStringLiteral("/a.html")));
+    QTRY_COMPARE_WITH_TIMEOUT(second.count(QStringLiteral("finish")), 1, kLoadTimeout);
+    QCOMPARE(log.summary(), QStringList({"start /a.html", "finish /a.html"}));
+    // The queued start was meant for the first delegate: neither it nor the new one hears it.
+    QCOMPARE(second.events, QStringList({"finish"}));
+    QVERIFY(m_delegate->events.isEmpty());
+    m_view->setDelegate(nullptr);
+}
+
+void tst_WebView::delegateDetachedInItsOwnAnswerHearsNothing()
+{
+    loadAndWait(m_server.url(QStringLiteral("/a.html")));
     m_delegate->events.clear();
-    m_view->setDelegate(m_delegate.get());
+    RecordingDelegate second;
+    PageLoadLog log(m_view.get());
     m_delegate->answer = [this](const QUrl&) {
         m_view->setDelegate(nullptr); // allowed, then gone before the load starts
         return true;
     };
     click(QStringLiteral("link"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_view->url(), m_server.url(QStringLiteral("/b.html")), kLoadTimeout);
+    // The link's load ended, as the engine reports it; no delegate was attached to hear it.
+    QVERIFY(log.waitForEnds(1));
+    QCOMPARE(log.summary(), QStringList({"start /b.html", "finish /b.html"}));
+    QCOMPARE(m_view->url(), m_server.url(QStringLiteral("/b.html")));
+
+    // A delegate attached afterwards hears only its own load.
     m_view->setDelegate(&second);
     m_view->loadRequest(m_server.url(QStringLiteral("/c.html")));
-    QTRY_COMPARE_WITH_TIMEOUT(second.count(QStringLiteral("finish")), 2, kLoadTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(second.count(QStringLiteral("finish")), 1, kLoadTimeout);
+    QCOMPARE(second.events, QStringList({"start", "finish"}));
+    QCOMPARE(second.asked.size(), 1);
+    QCOMPARE(second.asked[0].url, m_server.url(QStringLiteral("/c.html")));
     QVERIFY(m_delegate->events.isEmpty());
     m_view->setDelegate(nullptr);
 }
 
 void tst_WebView::destroyedDelegateDetachesItself()
 {
+    // Destroyed while the load's start is queued for it, and the page held so the rest of the load
+    // comes after: nothing may reach the destroyed delegate (the sanitizer build would see it).
     auto gone = std::make_unique<RecordingDelegate>();
     m_view->setDelegate(gone.get());
-    m_view->loadRequest(m_server.url(QStringLiteral("/a.html")));
-    gone.reset();
+    PageLoadLog log(m_view.get());
+    log.onEvent = [&](const PageLoadLog::Entry& entry) {
+        if (entry.status == QWebEngineLoadingInfo::LoadStartedStatus)
+            gone.reset();
+    };
+    const QUrl held = m_server.url(QStringLiteral("/held.html"));
+    m_view->loadRequest(held);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.stalledCount(), 1, kLoadTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!gone, kLoadTimeout);
     QVERIFY(!m_view->delegate());
-    QTRY_VERIFY_WITH_TIMEOUT(m_view->isLoading(), kLoadTimeout);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_view->isLoading(), kLoadTimeout);
-    QCOMPARE(m_view->url(), m_server.url(QStringLiteral("/a.html")));
+    m_server.releaseStalled();
+    QVERIFY(log.waitForEnds(1));
+    QCOMPARE(log.summary(), QStringList({"start /held.html", "finish /held.html"}));
+    // The view's own queued calls for the load have run by the time a script answer arrives.
+    QCOMPARE(evaluate(QStringLiteral("document.title")), QVariant(QStringLiteral("Held")));
+    QCOMPARE(m_view->url(), held);
+    QVERIFY(!m_view->isLoading());
 }
 
 void tst_WebView::profileIsLockedDown()
@@ -573,7 +634,7 @@ void tst_WebView::profileIsLockedDown()
     QCOMPARE(settings->unknownUrlSchemePolicy(), QWebEngineSettings::DisallowUnknownUrlSchemes);
 }
 
-void tst_WebView::pagesGetNoPermissionsNoDialogsNoDownloads()
+void tst_WebView::pagesGetNoPermissionsNoDialogsNoLogInsNoDownloads()
 {
     // Dialogs would stop the page (and the test) in a nested loop; the page runs on with "no".
     m_server.setBody(QStringLiteral("/dialogs.html"),
@@ -589,6 +650,20 @@ void tst_WebView::pagesGetNoPermissionsNoDialogsNoDownloads()
     loadAndWait(m_server.url(QStringLiteral("/ask.html")));
     QTRY_COMPARE_WITH_TIMEOUT(evaluate(QStringLiteral("document.title")),
                               QVariant(QStringLiteral("denied 1")), kLoadTimeout);
+
+    // An HTTP log-in is refused without asking anyone: the page shows the server's refusal.
+    TestContentServer::Response login;
+    login.status = 401;
+    login.body = page("refused");
+    login.headers = {{"WWW-Authenticate", "Basic realm=\"x\""}};
+    m_server.setResponse(QStringLiteral("/login.html"), login);
+    int credentialsAsked = 0;
+    auto asking = connect(m_view->findChild<QWebEngineView*>()->page(),
+                          &QWebEnginePage::authenticationRequired, this, [&] { ++credentialsAsked; });
+    loadAndWait(m_server.url(QStringLiteral("/login.html")));
+    disconnect(asking);
+    QCOMPARE(credentialsAsked, 1);
+    QCOMPARE(evaluate(QStringLiteral("document.title")), QVariant(QStringLiteral("refused")));
 
     TestContentServer::Response file;
     file.body = "secret";

@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <QHash>
+#include <QTcpServer>
 
 #include <arpa/inet.h>
 #include <csignal>
@@ -214,6 +215,16 @@ QUrl TestContentServer::url(const QString& path) const
 quint16 TestContentServer::port() const
 {
     return quint16(d->port);
+}
+
+quint16 TestContentServer::closedPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost))
+        return 0;
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
 }
 
 void TestContentServer::setResponse(const QString& path, const Response& response)

@@ -12,6 +12,13 @@
 // A real HTTP server on loopback for tests: answers each path with a configured status, body and
 // content type, and can delay, stall or drop the connection without an answer. It serves from its own
 // thread, so tests wait for answers with QTRY_* or QSignalSpy::wait while the event loop runs.
+//
+// The rule for every suite: never wait for a passing state (QTRY on "is loading", "start heard but not
+// yet finish"): on loopback a whole load fits between two polls, on a fast machine or a slow one. Wait
+// on a recorded event (a delegate's log, the server's request log), or on a state this server holds: a
+// stalled answer, released by the test when it is ready. A check that something did NOT happen needs
+// a barrier that covers it: for a navigation, a later navigation's finish; for a request, the
+// server's request log after a later request. One script round-trip or processEvents() is not one.
 class TestContentServer
 {
 public:
@@ -41,6 +48,8 @@ public:
     QUrl baseUrl() const;
     QUrl url(const QString& path) const;
     quint16 port() const;
+    // A loopback port nothing listens on: taken from the system, then given back.
+    static quint16 closedPort();
 
     void setResponse(const QString& path, const Response& response);
     void setBody(const QString& path, const QByteArray& body, int status = 200,

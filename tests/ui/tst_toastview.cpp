@@ -1,6 +1,6 @@
 // The toast queue: one toast at a time with the fade-in, the stay and the fade-out on the clock, the
-// next one in the view of the one before, placement under and over a view, and a host view that
-// disappears while its toast shows.
+// next one in the view of the one before while that view is on screen, placement under and over a
+// view, and a host view that disappears while its toast shows.
 #include "ui/ToastView.h"
 
 #include "platform/core/DeviceProfile.h"
@@ -8,7 +8,7 @@
 #include "platform/view/View.h"
 #include "platform/view/Window.h"
 
-#include "TestClock.h"
+#include "ScreenTestFixture.h"
 
 #include <QtTest>
 
@@ -21,20 +21,19 @@ class tst_ToastView : public QObject
 private slots:
     void init()
     {
-        clock = std::make_unique<TestClock>();
-        window = std::make_unique<Window>(DeviceProfile::current().bounds());
-        window->makeKeyAndVisible();
-        first = new View(QRectF(0, 64, 375, 603), window.get());
-        second = new View(QRectF(0, 0, 200, 300), window.get());
-        View::addSubview(window.get(), first);
-        View::addSubview(window.get(), second);
+        screen = std::make_unique<ScreenTestFixture>();
+        clock = &screen->clock();
+        Window* window = screen->window();
+        first = new View(QRectF(0, 64, 375, 603), window);
+        second = new View(QRectF(0, 0, 200, 300), window);
+        View::addSubview(window, first);
+        View::addSubview(window, second);
     }
     void cleanup()
     {
         clock->advance(60);
         QVERIFY(ToastView::queuedToasts().isEmpty());
-        window.reset();
-        clock.reset();
+        screen.reset();
     }
 
     void threeQuickToastsShowOneAfterTheOther()
@@ -86,8 +85,19 @@ private slots:
         QVERIFY(first->findChildren<ToastView*>().isEmpty());
     }
 
+    void nextToastShowsInTheViewBeforeAtItsOwnFrame_data()
+    {
+        QTest::addColumn<QString>("viewBefore");
+        QTest::addColumn<bool>("inViewBefore");
+        QTest::newRow("on screen") << "on screen" << true;
+        // Alive but out of the window: nobody would see a toast there, so it shows in its own view.
+        QTest::newRow("its screen popped") << "hidden" << false;
+        QTest::newRow("taken out of the window") << "removed" << false;
+    }
     void nextToastShowsInTheViewBeforeAtItsOwnFrame()
     {
+        QFETCH(QString, viewBefore);
+        QFETCH(bool, inViewBefore);
         ToastView::toastInViewWithText(first, QStringLiteral("for the first view"));
         clock->advance(1);
         ToastView::toastInViewWithText(second, QStringLiteral("for the second view"));
@@ -95,11 +105,20 @@ private slots:
         const QRect ownFrame = queued->geometry();
         // Placed for the second view: 200 points wide, 300 high.
         QCOMPARE(ownFrame.bottom() + 1, 300 - 50);
+        std::unique_ptr<View> outOfTheWindow;
+        if (viewBefore == u"hidden") {
+            first->hide();
+        } else if (viewBefore == u"removed") {
+            first->setParent(nullptr);
+            outOfTheWindow.reset(first.data());
+        }
         clock->advance(1.2);
         QCOMPARE(ToastView::queuedToasts().value(0), queued.data());
-        QCOMPARE(queued->parentWidget(), first.data());
+        QCOMPARE(queued->parentWidget(), inViewBefore ? first.data() : second.data());
         QCOMPARE(queued->geometry(), ownFrame);
-        QVERIFY(second->findChildren<ToastView*>().isEmpty());
+        QCOMPARE(second->findChildren<ToastView*>().isEmpty(), inViewBefore);
+        clock->advance(0.25); // fading in: seen where it shows
+        QVERIFY(queued->isVisible());
     }
 
     void hostGoneMidQueue_data()
@@ -111,7 +130,7 @@ private slots:
     void hostGoneMidQueue()
     {
         QFETCH(bool, nextForTheSameView);
-        QPointer<QWidget> doomed = new View(QRectF(0, 0, 300, 300), window.get());
+        QPointer<QWidget> doomed = new View(QRectF(0, 0, 300, 300), screen->window());
         ToastView::toastInViewWithText(doomed, QStringLiteral("shown"));
         ToastView::toastInViewWithText(nextForTheSameView ? doomed.data() : second.data(),
                                        QStringLiteral("next"));
@@ -209,8 +228,8 @@ private slots:
     }
 
 private:
-    std::unique_ptr<TestClock> clock;
-    std::unique_ptr<Window> window;
+    std::unique_ptr<ScreenTestFixture> screen;
+    TestClock* clock = nullptr;
     QPointer<View> first;
     QPointer<View> second;
 };

@@ -12,8 +12,12 @@ SystemOpener::Handler& handler()
 
 bool SystemOpener::isAllowed(const QUrl& url)
 {
+    if (!url.isValid())
+        return false;
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
+    if (scheme == u"mailto")
+        return !url.path().isEmpty();
+    return !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
 }
 
 bool SystemOpener::openURL(const QUrl& url)

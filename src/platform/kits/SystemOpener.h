@@ -4,14 +4,16 @@
 
 #include <functional>
 
-// Opens an address outside the application: the desktop's browser for http and https addresses.
-// Any other scheme is refused. Tests install a handler that records instead of opening.
+// Opens an address outside the application: the desktop's browser for http and https addresses, the
+// user's mail program for mailto addresses. Any other scheme is refused. Tests install a handler that
+// records instead of opening.
 class SystemOpener
 {
 public:
     using Handler = std::function<bool(const QUrl&)>;
 
     static bool openURL(const QUrl& url);
+    // http or https with a host, or mailto with an address.
     static bool isAllowed(const QUrl& url);
     // Replaces the desktop opener (nullptr-equivalent empty handler restores it).
     static void setHandler(Handler handler);

@@ -184,9 +184,17 @@ bool WebView::isOwnHtml(const QUrl& url) const
     return url.scheme() == u"data" && url == m_htmlUrl;
 }
 
-bool WebView::askDelegate(const QUrl& url, NavigationType type)
+bool WebView::askDelegate(const QUrl& url, NavigationType type, bool isMainFrame)
 {
-    return m_delegate ? m_delegate->webViewShouldStartLoadWithRequestNavigationType(this, url, type) : true;
+    if (!m_delegate)
+        return true;
+    const bool outer = m_askingMainFrame;
+    m_askingMainFrame = isMainFrame;
+    const QPointer<WebView> self(this);
+    const bool allowed = m_delegate->webViewShouldStartLoadWithRequestNavigationType(this, url, type);
+    if (self)
+        m_askingMainFrame = outer;
+    return allowed;
 }
 
 bool WebView::decideNavigation(const QUrl& url, int engineType, bool isMainFrame)
@@ -209,7 +217,7 @@ bool WebView::decideNavigation(const QUrl& url, int engineType, bool isMainFrame
         }
         allowed = askDelegate(m_htmlBaseUrl.isEmpty() ? aboutBlank() : m_htmlBaseUrl, fromEngine(engineType));
     } else {
-        allowed = askDelegate(url, fromEngine(engineType)) && isLoadableUrl(url, isMainFrame);
+        allowed = askDelegate(url, fromEngine(engineType), isMainFrame) && isLoadableUrl(url, isMainFrame);
     }
     // The engine reports the start of the page's navigation right after this answer.
     if (isMainFrame)
@@ -224,7 +232,9 @@ void WebView::onNewWindowRequested(QWebEngineNewWindowRequest& request)
     if (url.isEmpty() || url == aboutBlank())
         return; // nothing to show in this view
     const NavigationType type = request.isUserInitiated() ? LinkClicked : Other;
-    if (!askDelegate(url, type) || !isLoadableUrl(url))
+    // The request does not say which frame made it. One the user's gesture opened came from what the
+    // user sees; one a script opened on its own may come from any frame, so it is not the page's.
+    if (!askDelegate(url, type, request.isUserInitiated()) || !isLoadableUrl(url))
         return;
     m_preApproved = url;
     m_page->load(url);
@@ -256,7 +266,14 @@ void WebView::onLoadingChanged(const QWebEngineLoadingInfo& info)
         m_suppressedEnd.clear();
         return;
     }
+    const bool startReported = m_loading;
     m_loading = false;
+    if (!startReported) {
+        // The engine reports no start for a load that begins while another one is still ending (a
+        // refused navigation being cancelled, for one). The delegate hears the start all the same,
+        // before the end.
+        post([this](WebViewDelegate* delegate) { delegate->webViewDidStartLoad(this); });
+    }
     if (!isLoadableUrl(url) && !isOwnHtml(url)) {
         // A redirect to a scheme the engine does not know ends the load at that address without
         // passing the navigation policy: the delegate hears of the address here.

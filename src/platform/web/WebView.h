@@ -58,6 +58,10 @@ public:
     bool canGoBack() const;
     void stopLoading();
     bool isLoading() const { return m_loading; }
+    // While the delegate is being asked about a load: whether the page itself asks for it (a frame's
+    // own load answers false). A new-window request counts as the page's only when the user's gesture
+    // opened it: one a script opened on its own may come from a hidden frame. True outside an ask.
+    bool isMainFrameRequest() const { return m_askingMainFrame; }
     // The address of the page shown now (about:blank for HTML loaded without a base address).
     QUrl url() const;
 
@@ -79,7 +83,7 @@ protected:
 private:
     void init();
     bool decideNavigation(const QUrl& url, int engineType, bool isMainFrame);
-    bool askDelegate(const QUrl& url, NavigationType type);
+    bool askDelegate(const QUrl& url, NavigationType type, bool isMainFrame = true);
     // The engine's data: address of the HTML that loadHTMLString handed over last.
     bool isOwnHtml(const QUrl& url) const;
     void onLoadingChanged(const QWebEngineLoadingInfo& info);
@@ -94,6 +98,7 @@ private:
     // Expires with the view, so script answers and queued events that outlive it are dropped.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     bool m_loading = false;
+    bool m_askingMainFrame = true;
 
     // A refused main-frame navigation still makes the engine report a start and a stop; these keep
     // those two reports from reaching the delegate.

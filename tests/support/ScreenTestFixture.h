@@ -1,0 +1,53 @@
+#pragma once
+
+#include "RecordingKits.h"
+#include "TempCaches.h"
+#include "TestClock.h"
+
+#include "platform/core/DeviceProfile.h"
+
+#include <QList>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <memory>
+
+class Window;
+
+// Everything a screen test changes for the whole process, set in one place and put back in one place:
+// the test clock, the device profile, a temporary caches folder (and user defaults), an empty string
+// table override, a system opener that records instead of opening, recording kits, and the key
+// window, the size of the device's screen. On destruction the window (with its screens) goes first,
+// then every override is restored and the shared image loader's memory cache is emptied, so nothing
+// of one test reaches the next.
+class ScreenTestFixture
+{
+public:
+    explicit ScreenTestFixture(const DeviceProfile& device = DeviceProfile());
+    ~ScreenTestFixture();
+    ScreenTestFixture(const ScreenTestFixture&) = delete;
+    ScreenTestFixture& operator=(const ScreenTestFixture&) = delete;
+
+    TestClock& clock() { return m_clock; }
+    TempCaches& caches() { return m_caches; }
+    RecordingKits& kits() { return m_kits; }
+    // The key window, made key and shown.
+    Window* window() const { return m_window.get(); }
+    // Waits until the window is on the (offscreen) screen; false when it was not in time.
+    [[nodiscard]] bool waitForWindow();
+
+    // The string table to use instead of the packaged one (lookups of missing keys show the key).
+    void setStringTable(const QVariantMap& table);
+    // Changes the device profile for the rest of the test (the window keeps its size).
+    void setDevice(const DeviceProfile& device);
+
+    // Every address handed to the system opener, in order (the opener's own scheme check applies).
+    QList<QUrl> opened;
+
+private:
+    DeviceProfile m_savedDevice;
+    TestClock m_clock;
+    TempCaches m_caches;
+    RecordingKits m_kits;
+    std::unique_ptr<Window> m_window;
+};
