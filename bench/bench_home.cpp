@@ -38,6 +38,7 @@
 #include <QWebEngineProfile>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <vector>
 
@@ -159,7 +160,8 @@ public:
         m_server->moveToThread(&m_thread);
         QObject::connect(&m_thread, &QThread::finished, m_server, &QObject::deleteLater);
         m_thread.start();
-        QMetaObject::invokeMethod(m_server, [this] { m_server->start(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            m_server, [this] { m_server->start(); }, Qt::BlockingQueuedConnection);
     }
     ~ServerThread()
     {
@@ -285,7 +287,8 @@ void benchColdStart()
     ServerThread server(false);
     BuildSettings::setServerUrl(server.base());
     // The cached first page, as the last run left it.
-    DatabaseCopier::copyIfMissing(QStringLiteral("tavo12"), QStringLiteral("rdb"), QStringLiteral("tavo12.rdb"));
+    DatabaseCopier::copyIfMissing(QStringLiteral("tavo12"), QStringLiteral("rdb"),
+                                  QStringLiteral("tavo12.rdb"));
     QList<QJsonObject> albums;
     for (int i = 0; i < kAlbumsPerPage; ++i)
         albums.append(album(i, server.base()));
@@ -322,7 +325,8 @@ void benchScroll()
     Database::resetSharedDatabase();
     ServerThread server(true);
     BuildSettings::setServerUrl(server.base());
-    DatabaseCopier::copyIfMissing(QStringLiteral("tavo12"), QStringLiteral("rdb"), QStringLiteral("tavo12.rdb"));
+    DatabaseCopier::copyIfMissing(QStringLiteral("tavo12"), QStringLiteral("rdb"),
+                                  QStringLiteral("tavo12.rdb"));
 
     std::unique_ptr<Window> window;
     MainViewController* home = nullptr;
@@ -343,12 +347,17 @@ void benchScroll()
 
     std::vector<double> frames;
     QElapsedTimer timer;
+    // Per frame: the events, the move and the paint, in milliseconds (printed for slow frames).
+    std::vector<std::array<double, 3>> parts;
     auto step = [&](const std::function<void()>& move) {
         timer.start();
         QCoreApplication::processEvents();
+        const double events = double(timer.nsecsElapsed()) / 1e6;
         move();
+        const double moved = double(timer.nsecsElapsed()) / 1e6;
         paint();
         frames.push_back(double(timer.nsecsElapsed()) / 1e6);
+        parts.push_back({events, moved - events, frames.back() - moved});
     };
     const qreal rowHeight = qreal(home->hanggao);
     const qreal end = qreal(kAlbumsPerPage * kPages) * rowHeight - View::frame(table).height();
@@ -365,14 +374,16 @@ void benchScroll()
         for (int i = 0; i < 6; ++i)
             step([] {});
     }
-    std::printf("list-scroll: %lld albums of %lld loaded, %zu frames in %d flings, final offset %.0f of %.0f, "
-                "median frame %.3f ms\n",
-                qlonglong(home->tujiListArray.size()), qlonglong(kAlbumsPerPage * kPages), frames.size(),
-                flings, table->contentOffset().y(), end, median(frames));
+    std::printf(
+        "list-scroll: %lld albums of %lld loaded, %zu frames in %d flings, final offset %.0f of %.0f, "
+        "median frame %.3f ms\n",
+        qlonglong(home->tujiListArray.size()), qlonglong(kAlbumsPerPage * kPages), frames.size(), flings,
+        table->contentOffset().y(), end, median(frames));
     if (qEnvironmentVariableIsSet("BENCH_VERBOSE")) {
         for (size_t i = 0; i < frames.size(); ++i) {
             if (frames[i] > 8)
-                std::printf("  frame %zu: %.3f ms\n", i, frames[i]);
+                std::printf("  frame %zu: %.3f ms (events %.3f, move %.3f, paint %.3f)\n", i, frames[i],
+                            parts[i][0], parts[i][1], parts[i][2]);
         }
     }
     if (qEnvironmentVariableIsSet("BENCH_SAVE_FRAME"))
@@ -392,7 +403,9 @@ int main(int argc, char** argv)
     if (argc > 3 && qstrcmp(argv[1], "--home") == 0)
         return childHome(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     QApplication app(argc, argv);
-    benchColdStart();
+    // "--scroll" runs the scrolling part alone (for a profiler).
+    if (!(argc > 1 && qstrcmp(argv[1], "--scroll") == 0))
+        benchColdStart();
     benchScroll();
     return 0;
 }
