@@ -86,6 +86,37 @@ std::optional<QString> Database::selectReadWithTablePicid(const QString& table,
     return std::nullopt;
 }
 
+bool Database::hasReadRowWithPicid(const QString& table, const std::optional<QString>& picid)
+{
+    if (!mDB || table != kReadTable)
+        return false;
+    try {
+        SQLite::Statement query(*mDB, R"(SELECT 1 FROM "read" WHERE "picid" IS ? LIMIT 1)");
+        StoreSql::bindText(query, 1, picid);
+        return query.executeStep();
+    } catch (const SQLite::Exception&) {
+    }
+    return false;
+}
+
+void Database::insertMissingReadRows(const QString& table, const QList<std::optional<QString>>& picids)
+{
+    if (!mDB || table != kReadTable || picids.isEmpty())
+        return;
+    try {
+        SQLite::Transaction transaction(*mDB);
+        for (const std::optional<QString>& picid : picids) {
+            if (hasReadRowWithPicid(table, picid))
+                continue;
+            SQLite::Statement insert(*mDB, R"(INSERT INTO "read" ("picid") VALUES (?))");
+            StoreSql::bindText(insert, 1, picid);
+            insert.exec();
+        }
+        transaction.commit();
+    } catch (const SQLite::Exception&) {
+    }
+}
+
 namespace {
 
 void insertPicListRow(SQLite::Database& db, const QJsonObject& values)

@@ -37,6 +37,11 @@ public:
     // `read` of the latest row for the id; no value when there is none or it holds NULL.
     std::optional<QString> selectReadWithTablePicid(const QString& table,
                                                     const std::optional<QString>& picid);
+    // True when the id has a row, read or not (a row just inserted holds NULL).
+    bool hasReadRowWithPicid(const QString& table, const std::optional<QString>& picid);
+    // Adds an unread row for each id that has none yet, in one transaction: one write to the disk for a
+    // whole page of albums instead of one for each row shown.
+    void insertMissingReadRows(const QString& table, const QList<std::optional<QString>>& picids);
 
     // Cached albums (table "piclist"): the values under "id", "title", "url", "adshow".
     void insertintoPicListWithValues(const QString& table, const QJsonObject& values);

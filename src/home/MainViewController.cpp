@@ -455,6 +455,7 @@ QDateTime MainViewController::pullToRefreshHeaderDataSourceLastUpdated(PullToRef
 void MainViewController::loadPicListCache()
 {
     tujiListArray = Database::sharedDatabase()->selectPicListDataWithTable(kPicList);
+    addReadRows(tujiListArray);
     reloadList();
 }
 
@@ -492,11 +493,22 @@ bool MainViewController::readWithPicid(const std::optional<QString>& picid)
 {
     Database* store = Database::sharedDatabase();
     const std::optional<QString> value = store->selectReadWithTablePicid(kRead, picid);
-    if (!value) {
+    if (value)
+        return *value == u"YES";
+    // An unread album already has its row (a NULL mark): writing another for every row shown would
+    // grow the table and cost a disk write per frame while scrolling.
+    if (!store->hasReadRowWithPicid(kRead, picid))
         store->insertintoReadWithTableWithPicid(kRead, picid);
-        return false;
-    }
-    return *value == u"YES";
+    return false;
+}
+
+void MainViewController::addReadRows(const QList<TujiItem>& albums)
+{
+    QList<std::optional<QString>> ids;
+    ids.reserve(albums.size());
+    for (const TujiItem& album : albums)
+        ids.append(album.ids());
+    Database::sharedDatabase()->insertMissingReadRows(kRead, ids);
 }
 
 void MainViewController::updateReadDataWithPicid(const std::optional<QString>& picid)
@@ -551,8 +563,12 @@ void MainViewController::tujiJson()
         tujiListArray.clear();
         Database::sharedDatabase()->replacePicListWithValues(kPicList, albums);
     }
+    QList<TujiItem> items;
+    items.reserve(albums.size());
     for (const QJsonObject& album : albums)
-        tujiListArray.append(RecordJson::tujiItem(album));
+        items.append(RecordJson::tujiItem(album));
+    addReadRows(items);
+    tujiListArray.append(items);
     requestFromRoot = false;
     endPull();
     reloadList();

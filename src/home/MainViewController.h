@@ -84,6 +84,8 @@ public:
     // gets its row (unread).
     bool readWithPicid(const std::optional<QString>& picid);
     void updateReadDataWithPicid(const std::optional<QString>& picid);
+    // Gives every album of a page that arrived its unread row at once, in one write.
+    void addReadRows(const QList<TujiItem>& albums);
     bool loadUserDefaultsForKey(const QString& key) const;
     // Starts a load of `page` unless one is running; answers whether it started. The page size is not
     // sent.

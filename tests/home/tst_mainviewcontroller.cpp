@@ -41,6 +41,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWebEngineProfile>
 
 #include <memory>
 
@@ -131,6 +132,8 @@ private slots:
     void rowHeightAndLayoutByPixelWidth();
 
     void cachedPageShownWhileServerHoldsTheAnswer();
+    // Runs before any test opens a web view: the shared web profile lives until the process ends.
+    void startLeavesTheWebEngineAlone();
     void loadKinds_data();
     void loadKinds();
     void loadRefusedWhileOneRunsChangesNoFlag_data();
@@ -144,6 +147,7 @@ private slots:
     void cellsByPixelWidth();
     void pullToRefreshThroughTheHeader();
     void readMarksSurviveARestart();
+    void unreadRowsWrittenOnceWhileScrolling();
     void rowTapMarksReadAndPicksTheAdvertisement();
 
     void onlineConfiguration_data();
@@ -724,6 +728,34 @@ void tst_MainViewController::pullToRefreshThroughTheHeader()
 }
 
 // --- Read marks -------------------------------------------------------------------------------------------
+
+void tst_MainViewController::startLeavesTheWebEngineAlone()
+{
+    m_server->setBody(kPage1, pageJson(2, 1, {QStringLiteral("7"), QStringLiteral("8")}));
+    MainViewController* main = start();
+    waitListEnded(main);
+    QCOMPARE(main->tujiListArray.size(), 2);
+    QVERIFY(qApp->findChildren<QWebEngineProfile*>().isEmpty());
+}
+
+void tst_MainViewController::unreadRowsWrittenOnceWhileScrolling()
+{
+    m_server->setBody(kPage1, pageJson(2, 1, {QStringLiteral("7"), QStringLiteral("8")}));
+    MainViewController* main = start();
+    waitListEnded(main);
+    // The rows are shown again and again (scrolling, reloads): each album keeps one unread row.
+    for (int i = 0; i < 3; ++i) {
+        main->tujiLIstTable->reloadData();
+        main->tujiLIstTable->layoutIfNeeded();
+        QVERIFY(!main->readWithPicid(QStringLiteral("7")));
+    }
+    main->updateReadDataWithPicid(QStringLiteral("8"));
+    QVERIFY(main->readWithPicid(QStringLiteral("8")));
+    Database::resetSharedDatabase();
+    SQLite::Database file(m_caches->filePath(QStringLiteral("tavo12.rdb")).toStdString());
+    QCOMPARE(file.execAndGet(R"(SELECT COUNT(*) FROM "read" WHERE "picid" = '7')").getInt(), 1);
+    QCOMPARE(file.execAndGet(R"(SELECT COUNT(*) FROM "read" WHERE "picid" = '8')").getInt(), 1);
+}
 
 void tst_MainViewController::readMarksSurviveARestart()
 {
