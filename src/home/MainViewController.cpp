@@ -360,8 +360,11 @@ void MainViewController::createXialashuaxin()
     if (!tujiLIstTable)
         return;
     const QRectF frame = View::frame(tujiLIstTable);
-    refreshView = new PullToRefreshHeader(QRectF(0, -frame.height(), frame.width(), frame.height()),
-                                          tujiLIstTable->contentView());
+    const QRectF headerFrame(0, -frame.height(), frame.width(), frame.height());
+    refreshView = new PullToRefreshHeader(headerFrame, tujiLIstTable);
+    // Above the content's top edge: a child of the content view would be clipped away there, so the
+    // header rides along with the content as a view of the table itself.
+    tujiLIstTable->addSubviewOutsideContent(refreshView, headerFrame);
     refreshView->setDelegate(this);
     refreshView->show();
     refreshView->refreshLastUpdatedDate();

@@ -717,6 +717,12 @@ void tst_MainViewController::pullToRefreshThroughTheHeader()
     TableView* table = main->tujiLIstTable;
     table->beginDrag();
     table->dragBy(QPointF(0, 200));
+    // The header shows in the gap the pull opened above the first row, and its status is readable.
+    const QRect headerInTable(main->refreshView->mapTo(table, QPoint(0, 0)), main->refreshView->size());
+    QVERIFY(main->refreshView->isVisible());
+    QVERIFY(headerInTable.intersects(table->rect()));
+    QVERIFY(headerInTable.bottom() > 0);
+    QVERIFY(!main->refreshView->visibleRegion().isEmpty()); // not clipped away by a parent
     table->endDrag();
     QVERIFY(main->requestFromPull);
     QCOMPARE(main->refreshView->state(), PullToRefreshHeader::State::Refreshing);
