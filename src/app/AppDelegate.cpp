@@ -3,6 +3,7 @@
 #include "app/BuildSettings.h"
 #include "app/RootViewController.h"
 #include "data/DatabaseCopier.h"
+#include "home/OpenUrlViewController.h"
 #include "platform/core/Application.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/kits/FeedbackComponent.h"
@@ -10,6 +11,7 @@
 #include "platform/kits/SharingKit.h"
 #include "platform/kits/UsageReportClient.h"
 #include "platform/view/Window.h"
+#include "viewer/InAppBrowser.h"
 
 AppDelegate::AppDelegate() = default;
 
@@ -23,6 +25,7 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(Application* applicat
     application->setStatusBarStyle(Application::StatusBarStyleBlackOpaque);
     fileOperation();
     fileOperationAde();
+    installInAppBrowser();
     m_window->setRootViewController(new RootViewController);
 
     UsageReportClient::shared().startWithAppkey(BuildSettings::usageReportKey());
@@ -94,4 +97,14 @@ void AppDelegate::fileOperation()
 void AppDelegate::fileOperationAde()
 {
     DatabaseCopier::copyIfMissing(QStringLiteral("ad"), QStringLiteral("rdb"), QStringLiteral("ad.rdb"));
+}
+
+void AppDelegate::installInAppBrowser()
+{
+    // The viewers open web and mail links in the in-app browser without depending on the home folder.
+    InAppBrowser::setMaker([](const QString& requestUrl) -> ViewController* {
+        auto* browser = new OpenUrlViewController;
+        browser->requestUrl = requestUrl;
+        return browser;
+    });
 }

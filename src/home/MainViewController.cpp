@@ -27,6 +27,7 @@
 #include "platform/view/Window.h"
 #include "ui/ToastView.h"
 #include "ui/WaitView.h"
+#include "viewer/DetailedViewController.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -627,7 +628,16 @@ void MainViewController::didSelectRow(int row)
         return;
     const TujiItem item = tujiListArray.at(row);
     updateReadDataWithPicid(item.ids());
+    auto* viewer = new DetailedViewController;
+    viewer->albumid = item.ids().value_or(QString());
+    viewer->adshow = item.adshow().value_or(QString());
+    viewer->laiyuanString = laiyuanOlineString;
+    viewer->setDelegate(this);
     uploadAde();
+    if (NavigationController* stack = navigationController())
+        stack->pushViewControllerAnimated(viewer, false);
+    else
+        delete viewer;
 }
 
 // --- Online configuration ----------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "platform/view/PullToRefreshHeaderDelegate.h"
 #include "platform/view/TableView.h"
 #include "ui/PortraitViewController.h"
+#include "viewer/DetailedViewControllerDelegate.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -33,7 +34,8 @@ class MainViewController : public PortraitViewController,
                            public HttpRequestDelegate,
                            public TableViewDataSource,
                            public TableViewDelegate,
-                           public PullToRefreshHeaderDelegate
+                           public PullToRefreshHeaderDelegate,
+                           public DetailedViewControllerDelegate
 {
     Q_OBJECT
 public:
@@ -99,8 +101,8 @@ public:
     void requestMoreTujiAt(qreal y, qreal frameHeight);
     // Pull-to-refresh asks for page 1; answers whether the load started.
     bool refreshFromPull();
-    // The row tap: marks the album read and picks this visit's end-page advertisement. The album viewer
-    // is not part of the application yet, so nothing is pushed.
+    // The row tap: marks the album read, opens the album viewer with this screen as its delegate, picks
+    // this visit's end-page advertisement and pushes the viewer without animation (it slides in itself).
     void didSelectRow(int row);
 
     // --- Online configuration -------------------------------------------------------------------------
@@ -116,7 +118,7 @@ public:
     void createAde();
     void uploadAde();
     // Called by the album viewer once it has been left.
-    void showAde();
+    void showAde() override;
     void closeButtonClick();
     void closeAndOpenUrl();
 

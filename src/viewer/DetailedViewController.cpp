@@ -19,6 +19,7 @@
 #include "platform/view/ScrollView.h"
 #include "platform/view/Spinner.h"
 #include "platform/view/TapGestureRecognizer.h"
+#include "platform/view/Transition.h"
 #include "platform/view/View.h"
 #include "platform/web/WebView.h"
 #include "ui/ToastView.h"
@@ -37,6 +38,8 @@ constexpr int kWebPageTag = 40000;
 constexpr int kEndPageTag = 19999;
 // A memory warning gives up the web pages of this many first slots.
 constexpr int kWebPagesGivenUp = 30;
+// Entry and exit slides.
+constexpr double kSlideSeconds = 0.3;
 
 QString looked(const char16_t* text)
 {
@@ -164,6 +167,9 @@ void DetailedViewController::viewDidLoad()
         app->setStatusBarHidden(true);
     const ViewerGeometry g = geometry();
     View::setFrame(view(), QRectF(QPointF(0, 0), g.screen()));
+    // The push itself is not animated: the viewer slides in from the right.
+    if (NavigationController* stack = navigationController())
+        Transition::moveIn(stack->view(), kSlideSeconds);
     loadOutlets();
 
     space = 8;
@@ -340,6 +346,7 @@ void DetailedViewController::createpicScrollView()
 
 void DetailedViewController::bujuPic()
 {
+    m_buildingAllPages = true;
     for (qint64 i = 0; i < picListArray.size(); ++i) {
         const DetailedItem& record = picListArray.at(i);
         if (record.type() == QStringLiteral("web"))
@@ -347,6 +354,8 @@ void DetailedViewController::bujuPic()
         else if (record.type() == QStringLiteral("pic"))
             settingXSxrollviewWithI(i);
     }
+    m_buildingAllPages = false;
+    loadPicturesNearestFirst(int(dangqiantu));
     if (hasEndPage())
         eAd();
 }
@@ -393,14 +402,10 @@ void DetailedViewController::settingImageView(qint64 index)
         View::setTag(image, kImageViewTag + int(index));
     image->show();
 
-    const QPointer<DetailedViewController> self(this);
-    ImageLoadOptions options;
-    options.progressiveDownload = true;
-    ImageLoader::shared().setImageWithURL(image, QUrl(record.thumb().value_or(QString())), bigwait, options,
-                                          [self, index](const QImage&, const QString&, bool) {
-                                              if (self)
-                                                  self->HiddenJh(index);
-                                          });
+    // While all pages are built at once, their loads start afterwards, nearest to the current page
+    // first.
+    if (!m_buildingAllPages)
+        loadPicture(index, false);
 
     auto* singleTap = new TapGestureRecognizer(image, 1);
     auto* doubleTap = new TapGestureRecognizer(image, 2);
@@ -413,6 +418,55 @@ void DetailedViewController::settingImageView(qint64 index)
                 &DetailedViewController::xianshiYincangTopBottom);
     else
         connect(singleTap, &GestureRecognizer::triggered, this, &DetailedViewController::openAdUrl);
+}
+
+void DetailedViewController::loadPicture(qint64 index, bool fullResolution)
+{
+    ImageView* image = imageViewAt(int(index));
+    if (!image || index < 0 || index >= picListArray.size())
+        return;
+    const QPointer<DetailedViewController> self(this);
+    ImageLoadOptions options;
+    options.progressiveDownload = true;
+    options.fullResolution = fullResolution;
+    // A picture already shown stays while its sharper decode is made.
+    const QPixmap shown = image->image().isNull() ? bigwait : image->image();
+    ImageLoader::shared().setImageWithURL(image, QUrl(picListArray.at(index).thumb().value_or(QString())),
+                                          shown, options, [self, index](const QImage&, const QString&, bool) {
+                                              if (self)
+                                                  self->HiddenJh(index);
+                                          });
+}
+
+void DetailedViewController::loadPicturesNearestFirst(int current)
+{
+    // The loader starts downloads in the order they are asked for.
+    const int n = int(picListArray.size());
+    QList<int> order;
+    order.reserve(n);
+    for (int i : {current, current - 1, current + 1}) {
+        if (i >= 0 && i < n && !order.contains(i))
+            order.append(i);
+    }
+    for (int i = 0; i < n; ++i) {
+        if (i < current - 1 || i > current + 1)
+            order.append(i);
+    }
+    for (int i : std::as_const(order))
+        loadPicture(i, false);
+}
+
+void DetailedViewController::scrollViewDidZoom(ScrollView* scrollView)
+{
+    // A picture is decoded at the size its page shows it; zoomed in, it needs every pixel. Once
+    // decoded in full it stays so: back at scale 1 the full picture simply shows smaller.
+    if (!scrollView || scrollView == picScrollView || scrollView->zoomScale() <= 1.0)
+        return;
+    const int index = m_zoomViews.key(scrollView, -1);
+    if (index < 0 || m_fullResolution.contains(index))
+        return;
+    m_fullResolution.insert(index);
+    loadPicture(index, true);
 }
 
 void DetailedViewController::createJh(qint64 index)
@@ -753,6 +807,8 @@ void DetailedViewController::gohome()
         waitA->waitingStop();
     const QPointer<DetailedViewController> self(this);
     if (NavigationController* stack = navigationController(); stack && stack->topViewController() == this) {
+        // The pop is not animated: the viewer slides away to uncover the list.
+        Transition::reveal(stack->view(), kSlideSeconds);
         stack->popViewControllerAnimated(false);
     }
     if (!self)
@@ -789,6 +845,7 @@ void DetailedViewController::shifang(qint64 index)
     m_imageViews.remove(i);
     m_webPages.remove(i);
     m_zoomViews.remove(i);
+    m_fullResolution.remove(i);
 }
 
 void DetailedViewController::kantuJiaJia()

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -117,6 +118,7 @@ public:
     void scrollViewDidEndDecelerating(ScrollView* scrollView) override;
     void scrollViewDidEndDraggingWillDecelerate(ScrollView* scrollView, bool decelerate) override;
     QWidget* viewForZoomingInScrollView(ScrollView* scrollView) override;
+    void scrollViewDidZoom(ScrollView* scrollView) override;
 
     // The album viewer's own operations.
     void loadUserSetting();
@@ -142,6 +144,12 @@ public:
     // Pages.
     void settingXSxrollviewWithI(qint64 index);
     void settingImageView(qint64 index);
+    // Loads page `index`'s picture at the size the page shows it, or every pixel of it.
+    void loadPicture(qint64 index, bool fullResolution);
+    // Loads every page's picture: `current` first, then its neighbours, then the rest in order.
+    void loadPicturesNearestFirst(int current);
+    // Whether page `index`'s picture has been asked for at full resolution (it was zoomed in).
+    bool isFullResolution(int index) const { return m_fullResolution.contains(index); }
     void createJh(qint64 index);
     void HiddenJh(qint64 index);
     void web_insertForI(qint64 index, const QString& url);
@@ -198,6 +206,8 @@ private:
     bool m_leaving = false;
     bool m_captionAttached = false;
     bool m_builtWebPages = false;
+    bool m_buildingAllPages = false;
+    QSet<int> m_fullResolution;
 
     QHash<int, QPointer<ScrollView>> m_zoomViews;
     QHash<int, QPointer<ImageView>> m_imageViews;

@@ -8,12 +8,14 @@
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/HttpRequest.h"
+#include "platform/net/ImageLoader.h"
 #include "platform/view/ImageButton.h"
 #include "platform/view/ImageView.h"
 #include "platform/view/Label.h"
 #include "platform/view/RichTextView.h"
 #include "platform/view/ScrollView.h"
 #include "platform/view/TapGestureRecognizer.h"
+#include "platform/view/Transition.h"
 #include "platform/view/View.h"
 #include "platform/view/Window.h"
 #include "platform/web/WebView.h"
@@ -28,6 +30,8 @@
 #include "TestClock.h"
 #include "TestContentServer.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -92,6 +96,7 @@ private slots:
     void retryAfterFailure();
     void leavingMidRequestCallsNothingBack();
     void leavesOnce();
+    void slidesInAndOut();
     void dragPastTheEnd_data();
     void dragPastTheEnd();
     void zoomViewDragsNeverLeave();
@@ -99,6 +104,7 @@ private slots:
     void endPageInLandscapeCountsAsLastPicture();
     void doubleTapZoomsAndBack();
     void pinchIsCappedAtFive();
+    void picturesDecodeAtDisplaySizeAndInFullWhenZoomed();
     void singleTapWaitsForTheDoubleTap();
     void captionLinks();
     void memoryWarningGivesUpEarlyWebPages();
@@ -359,6 +365,31 @@ void TestDetailedViewController::leavesOnce()
     QCOMPARE(m_nav->viewControllers().size(), 1);
 }
 
+void TestDetailedViewController::slidesInAndOut()
+{
+    // The push and the pop are not animated; the viewer slides in and away over the stack's view.
+    open(album(pictures(1)));
+    QList<Transition::Info> running = Transition::running();
+    QCOMPARE(running.size(), 1);
+    QCOMPARE(running.first().target.data(), m_nav->view());
+    QCOMPARE(running.first().type, Transition::Type::MoveIn);
+    QCOMPARE(running.first().duration, 0.3);
+    QCOMPARE(running.first().easing, Animator::Easing::EaseInOut);
+    m_clock->advance(1);
+    QVERIFY(Transition::running().isEmpty());
+    waitForPages(1);
+    m_viewer->gohome();
+    running = Transition::running();
+    QCOMPARE(running.size(), 1);
+    QCOMPARE(running.first().target.data(), m_nav->view());
+    QCOMPARE(running.first().type, Transition::Type::Reveal);
+    QCOMPARE(running.first().duration, 0.3);
+    QCOMPARE(running.first().easing, Animator::Easing::EaseInOut);
+    Transition::finishAll();
+    QVERIFY(Transition::running().isEmpty());
+    QCOMPARE(m_nav->topViewController(), m_home.data());
+}
+
 void TestDetailedViewController::dragPastTheEnd_data()
 {
     QTest::addColumn<int>("records");
@@ -507,6 +538,48 @@ void TestDetailedViewController::pinchIsCappedAtFive()
     tap(zoom, QPoint(160, 224), true);
     m_clock->advance(1);
     QCOMPARE(zoom->zoomScale(), 1.0);
+}
+
+void TestDetailedViewController::picturesDecodeAtDisplaySizeAndInFullWhenZoomed()
+{
+    QImage photo(1280, 960, QImage::Format_RGB32);
+    photo.fill(Qt::darkCyan);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(photo.save(&buffer, "JPG"));
+    QJsonArray list;
+    for (int i = 0; i < 3; ++i) {
+        const QString path = QStringLiteral("/p%1.jpg").arg(i);
+        m_server->setBody(path, jpeg, 200, "image/jpeg");
+        QJsonObject record = picture(i);
+        record["thumb"] = m_server->baseUrl().toString(QUrl::StripTrailingSlash) + path;
+        list.append(record);
+    }
+    ImageLoader::shared().clearMemory();
+    ImageLoader::clearDisk();
+    open(album(list));
+    waitForPages(3);
+    // Every picture loads once, the current one first.
+    QTRY_COMPARE_WITH_TIMEOUT(m_viewer->spinnerAt(0) || m_viewer->spinnerAt(1) || m_viewer->spinnerAt(2),
+                              false, kAnswerTimeout);
+    QStringList pictureRequests = m_server->requestedPaths().filter(QStringLiteral(".jpg"));
+    QCOMPARE(pictureRequests.first(), QStringLiteral("/p0.jpg"));
+    QCOMPARE(pictureRequests.size(), 3);
+
+    // 320 x 448 points at 2 pixels a point: the 4:3 picture fits 640 pixels wide.
+    ImageView* image = m_viewer->imageViewAt(0);
+    QCOMPARE(image->image().size(), QSize(640, 480));
+    QVERIFY(!m_viewer->isFullResolution(0));
+
+    // Zoomed in, the page gets every pixel, read again from the disk cache.
+    m_viewer->zoomViewAt(0)->setZoomScale(2);
+    QVERIFY(m_viewer->isFullResolution(0));
+    QTRY_COMPARE_WITH_TIMEOUT(image->image().size(), QSize(1280, 960), kAnswerTimeout);
+    QCOMPARE(m_server->requestCount(QStringLiteral("/p0.jpg")), 1);
+    // Its neighbour, never zoomed, keeps its display-size decode.
+    QCOMPARE(m_viewer->imageViewAt(1)->image().size(), QSize(640, 480));
+    QVERIFY(!m_viewer->isFullResolution(1));
 }
 
 void TestDetailedViewController::singleTapWaitsForTheDoubleTap()

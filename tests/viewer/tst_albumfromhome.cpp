@@ -1,0 +1,285 @@
+// The album viewer as the application opens it: a row tap on the home list pushes it with the album's
+// values, leaving it brings back the visit's end-page advertisement, and its links open the in-app
+// browser the application installs at start-up.
+#include "app/AppDelegate.h"
+#include "app/BuildSettings.h"
+#include "data/Database.h"
+#include "data/DatabaseCopier.h"
+#include "data/Databasead.h"
+#include "data/UserDefaultsKeys.h"
+#include "home/MainViewController.h"
+#include "home/OpenUrlViewController.h"
+#include "platform/core/DeviceProfile.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/view/ImageButton.h"
+#include "platform/view/ImageView.h"
+#include "platform/view/RichTextView.h"
+#include "platform/view/ScrollView.h"
+#include "platform/view/TableView.h"
+#include "platform/view/TapGestureRecognizer.h"
+#include "platform/view/Transition.h"
+#include "platform/view/View.h"
+#include "platform/view/Window.h"
+#include "ui/NavigationControllerPro.h"
+#include "viewer/DetailedViewController.h"
+#include "viewer/InAppBrowser.h"
+
+#include "TempCaches.h"
+#include "TestClock.h"
+#include "TestContentServer.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+
+#include <memory>
+
+namespace {
+
+constexpr int kWait = 15000;
+const QString kPage1 = QStringLiteral("/jiekou/mains/p1.html");
+const QString kOnline = QStringLiteral("/jiekou/online.html");
+const QString kAds = QStringLiteral("/jiekou/endpage/ad1.html");
+
+QByteArray listPage(const QString& adshow)
+{
+    const QJsonObject row{
+        {"id", "5"}, {"title", "album 5"}, {"url", "http://127.0.0.1:1/5.jpg"}, {"adshow", adshow}};
+    return QJsonDocument(QJsonObject{{"total", 1}, {"page", 1}, {"album", QJsonArray{row}}}).toJson();
+}
+
+QByteArray oneAd()
+{
+    return R"({"total":"1","ad":[{"id":"x","adimg1":"http://127.0.0.1:1/x.png","adurl":"http://ads.example/x"}]})";
+}
+
+} // namespace
+
+class TestAlbumFromHome : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void rowTapPushesTheViewer_data();
+    void rowTapPushesTheViewer();
+    void returningShowsTheAdvertisement_data();
+    void returningShowsTheAdvertisement();
+    void linksOpenTheInAppBrowser();
+
+private:
+    // The home list in a window with its first page, online configuration and advertisements loaded.
+    void start(const QString& adshow, const QByteArray& ads);
+    // Taps the list's first row and answers the album with `pictures` (caption and copyright given).
+    void openAlbum(const QJsonArray& pictures);
+    QString albumPath() const;
+
+    std::unique_ptr<TempCaches> m_caches;
+    std::unique_ptr<TestClock> m_clock;
+    std::unique_ptr<TestContentServer> m_server;
+    std::unique_ptr<Window> m_window;
+    QPointer<NavigationControllerPro> m_nav;
+    QPointer<MainViewController> m_main;
+    QPointer<DetailedViewController> m_viewer;
+};
+
+void TestAlbumFromHome::init()
+{
+    DeviceProfile::setCurrent(DeviceProfile());
+    m_caches = std::make_unique<TempCaches>();
+    QVERIFY(DatabaseCopier::copyIfMissing(QStringLiteral("tavo12"), QStringLiteral("rdb"),
+                                          QStringLiteral("tavo12.rdb")));
+    QVERIFY(
+        DatabaseCopier::copyIfMissing(QStringLiteral("ad"), QStringLiteral("rdb"), QStringLiteral("ad.rdb")));
+    UserDefaultsKeys::writeLaunchDefaults();
+    m_clock = std::make_unique<TestClock>();
+    m_server = std::make_unique<TestContentServer>();
+    BuildSettings::setServerUrl(m_server->baseUrl().toString(QUrl::StripTrailingSlash));
+    m_server->setBody(
+        kOnline,
+        R"({"laiyuan":"L","laiyuanurl":"http://src.example/","laiyuanjieshao":"J","adeshonum":"2"})");
+    AppDelegate::installInAppBrowser();
+}
+
+void TestAlbumFromHome::cleanup()
+{
+    Transition::finishAll();
+    InAppBrowser::setMaker({});
+    m_clock->advance(30);
+    m_window.reset();
+    m_server.reset();
+    m_clock.reset();
+    BuildSettings::setServerUrl({});
+    Database::resetSharedDatabase();
+    Databasead::resetSharedDatabase();
+    m_caches.reset();
+}
+
+void TestAlbumFromHome::start(const QString& adshow, const QByteArray& ads)
+{
+    m_server->setBody(kPage1, listPage(adshow));
+    m_server->setBody(kAds, ads);
+    m_window = std::make_unique<Window>(DeviceProfile::current().bounds());
+    m_main = new MainViewController;
+    QSignalSpy listEnded(m_main.data(), &MainViewController::tujiListLoadEnded);
+    QSignalSpy onlineEnded(m_main.data(), &MainViewController::onlineLoadEnded);
+    QSignalSpy adsEnded(m_main.data(), &MainViewController::iPageAdLoadEnded);
+    m_nav = new NavigationControllerPro(m_main);
+    m_window->setRootViewController(m_nav);
+    m_window->makeKeyAndVisible();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    for (QSignalSpy* spy : {&listEnded, &onlineEnded, &adsEnded}) {
+        if (spy->isEmpty())
+            QVERIFY(spy->wait(kWait));
+    }
+    QCOMPARE(m_main->tujiListArray.size(), 1);
+}
+
+QString TestAlbumFromHome::albumPath() const
+{
+    const bool jianti = UserDefaults::standardUserDefaults()->integerForKey(UserDefaultsKeys::jianti()) != 0;
+    return jianti ? QStringLiteral("/jiekou/albums/a5.html") : QStringLiteral("/jiekou/album/a5.html");
+}
+
+void TestAlbumFromHome::openAlbum(const QJsonArray& pictures)
+{
+    m_server->setBody(albumPath(),
+                      QJsonDocument(QJsonObject{{"counttotal", "1"}, {"picture", pictures}}).toJson(), 200,
+                      "application/json");
+    m_main->tableViewDidSelectRowAtIndexPath(m_main->tujiLIstTable, IndexPath{0, 0});
+    m_viewer = qobject_cast<DetailedViewController*>(m_nav->topViewController());
+    QVERIFY(m_viewer);
+    QTRY_COMPARE_WITH_TIMEOUT(m_viewer->picListArray.size(), pictures.size(), kWait);
+}
+
+void TestAlbumFromHome::rowTapPushesTheViewer_data()
+{
+    QTest::addColumn<QString>("adshow");
+    QTest::newRow("with end page") << QStringLiteral("YES");
+    QTest::newRow("without") << QStringLiteral("NO");
+}
+
+void TestAlbumFromHome::rowTapPushesTheViewer()
+{
+    QFETCH(QString, adshow);
+    start(adshow, oneAd());
+    QVERIFY(!m_main->laiyuanOlineString.isEmpty());
+    m_main->tableViewDidSelectRowAtIndexPath(m_main->tujiLIstTable, IndexPath{0, 0});
+
+    auto* viewer = qobject_cast<DetailedViewController*>(m_nav->topViewController());
+    QVERIFY(viewer);
+    QCOMPARE(viewer->albumid, QStringLiteral("5"));
+    QCOMPARE(viewer->adshow, adshow);
+    QCOMPARE(viewer->laiyuanString, m_main->laiyuanOlineString);
+    QCOMPARE(viewer->delegate(), static_cast<DetailedViewControllerDelegate*>(m_main.data()));
+    QVERIFY(m_main->readWithPicid(QStringLiteral("5")));
+    QVERIFY(m_main->visitAde.has_value());
+    // Pushed without the stack's own animation: what moves is the viewer's slide.
+    QVERIFY(!m_nav->isTransitioning());
+    const QList<Transition::Info> slides = Transition::running();
+    QCOMPARE(slides.size(), 1);
+    QCOMPARE(slides.first().type, Transition::Type::MoveIn);
+    // The viewer asks for the tapped album.
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->requestCount(albumPath()), 1, kWait);
+}
+
+void TestAlbumFromHome::returningShowsTheAdvertisement_data()
+{
+    QTest::addColumn<bool>("byDrag");
+    QTest::addColumn<bool>("withAd");
+    QTest::newRow("return button, advertisement") << false << true;
+    QTest::newRow("drag past the end, advertisement") << true << true;
+    QTest::newRow("return button, none picked") << false << false;
+    QTest::newRow("drag past the end, none picked") << true << false;
+}
+
+void TestAlbumFromHome::returningShowsTheAdvertisement()
+{
+    QFETCH(bool, byDrag);
+    QFETCH(bool, withAd);
+    start(QStringLiteral("NO"), withAd ? oneAd() : QByteArray(R"({"total":"0"})"));
+    openAlbum(QJsonArray{QJsonObject{{"id", "1"},
+                                     {"title", "t"},
+                                     {"thumb", "http://127.0.0.1:1/1.jpg"},
+                                     {"type", "pic"},
+                                     {"copyright", ""}}});
+    if (QTest::currentTestFailed())
+        return;
+    const QPointer<DetailedViewController> viewer = m_viewer;
+    QCOMPARE(m_main->visitAde.has_value(), withAd);
+    m_clock->advance(1);
+
+    if (byDrag) {
+        ScrollView* pager = viewer->picScrollView;
+        pager->beginDrag();
+        pager->dragBy(QPointF(-40, 0));
+        pager->endDrag(QPointF(0, 0));
+    } else {
+        emit viewer->returnButton->touchUpInside();
+    }
+    QCOMPARE(m_nav->topViewController(), m_main.data());
+    QCOMPARE(Transition::running().size(), 1);
+    QCOMPARE(Transition::running().first().type, Transition::Type::Reveal);
+    m_clock->advance(1);
+    QVERIFY(Transition::running().isEmpty());
+    if (withAd) {
+        QVERIFY(m_main->adeBgView);
+        QCOMPARE(View::alpha(m_main->adeBgView), 1.0);
+        QVERIFY(m_main->adeBgView->isVisibleTo(m_main->view()));
+    } else {
+        QVERIFY(!m_main->adeBgView || View::alpha(m_main->adeBgView) == 0.0);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!viewer, kWait);
+}
+
+void TestAlbumFromHome::linksOpenTheInAppBrowser()
+{
+    start(QStringLiteral("NO"), QByteArray(R"({"total":"0"})"));
+    const QString linkAddress = m_server->baseUrl().toString(QUrl::StripTrailingSlash) + "/link.html";
+    const QString copyrightAddress = m_server->baseUrl().toString(QUrl::StripTrailingSlash) + "/owner.html";
+    m_server->setBody("/link.html", "<html><body>link</body></html>");
+    m_server->setBody("/owner.html", "<html><body>owner</body></html>");
+    const QString content = QStringLiteral("<a href='%1'>LINKTEXT</a>").arg(linkAddress);
+    openAlbum(QJsonArray{QJsonObject{{"id", "1"},
+                                     {"title", "t"},
+                                     {"content", content},
+                                     {"thumb", "http://127.0.0.1:1/1.jpg"},
+                                     {"type", "pic"},
+                                     {"copyright", copyrightAddress}}});
+    if (QTest::currentTestFailed())
+        return;
+    DetailedViewController* viewer = m_viewer;
+    m_clock->advance(1);
+
+    // A click on the caption's link.
+    RichTextView* caption = viewer->jianjie;
+    QTextCursor cursor = caption->document()->find(QStringLiteral("LINKTEXT"));
+    QVERIFY(!cursor.isNull());
+    cursor.setPosition(cursor.selectionStart() + 2);
+    const QPoint onLink = caption->cursorRect(cursor).center();
+    QTest::mouseClick(caption->viewport(), Qt::LeftButton, {}, onLink);
+    auto* browser = qobject_cast<OpenUrlViewController*>(m_nav->topViewController());
+    QVERIFY(browser);
+    QCOMPARE(browser->requestUrl, linkAddress);
+    m_clock->advance(1);
+    m_nav->popViewControllerAnimated(false);
+    m_clock->advance(1);
+    QCOMPARE(m_nav->topViewController(), viewer);
+
+    // A single tap on a picture with a copyright address.
+    ImageView* image = viewer->imageViewAt(0);
+    QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, {},
+                      image->mapTo(m_window.get(), QPoint(60, 60)));
+    m_clock->advance(TapGestureRecognizer::doubleTapSeconds() + 0.1);
+    browser = qobject_cast<OpenUrlViewController*>(m_nav->topViewController());
+    QVERIFY(browser);
+    QCOMPARE(browser->requestUrl, copyrightAddress);
+}
+
+QTEST_MAIN(TestAlbumFromHome)
+#include "tst_albumfromhome.moc"
