@@ -30,6 +30,8 @@
 #include "viewer/InAppBrowser.h"
 #include "viewer/PagerRules.h"
 
+#include <utility>
+
 namespace {
 constexpr int kImageViewTag = 10000;
 constexpr int kZoomViewTag = 11000;
@@ -434,25 +436,44 @@ void DetailedViewController::loadPicture(qint64 index, bool fullResolution)
     ImageLoader::shared().setImageWithURL(image, QUrl(picListArray.at(index).thumb().value_or(QString())),
                                           shown, options, [self, index](const QImage&, const QString&, bool) {
                                               if (self)
-                                                  self->HiddenJh(index);
+                                                  self->pictureLoadEnded(index);
                                           });
 }
 
 void DetailedViewController::loadPicturesNearestFirst(int current)
 {
-    // The loader starts downloads in the order they are asked for.
+    // The current picture loads alone, so neither its download nor its decode nor its hand-back waits
+    // behind the others however long the album; once it has ended its neighbours and then the rest
+    // follow, in that order (the loader starts downloads in the order they are asked for).
     const int n = int(picListArray.size());
-    QList<int> order;
-    order.reserve(n);
-    for (int i : {current, current - 1, current + 1}) {
-        if (i >= 0 && i < n && !order.contains(i))
-            order.append(i);
+    m_laterLoads.clear();
+    for (int i : {current - 1, current + 1}) {
+        if (i >= 0 && i < n)
+            m_laterLoads.append(i);
     }
     for (int i = 0; i < n; ++i) {
         if (i < current - 1 || i > current + 1)
-            order.append(i);
+            m_laterLoads.append(i);
     }
-    for (int i : std::as_const(order))
+    m_firstLoad = imageViewAt(current) ? current : -1;
+    if (m_firstLoad >= 0)
+        loadPicture(current, false);
+    else
+        startLaterLoads();
+}
+
+void DetailedViewController::pictureLoadEnded(qint64 index)
+{
+    HiddenJh(index);
+    if (index == m_firstLoad)
+        startLaterLoads();
+}
+
+void DetailedViewController::startLaterLoads()
+{
+    m_firstLoad = -1;
+    const QList<int> order = std::exchange(m_laterLoads, {});
+    for (int i : order)
         loadPicture(i, false);
 }
 

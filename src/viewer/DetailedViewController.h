@@ -146,8 +146,11 @@ public:
     void settingImageView(qint64 index);
     // Loads page `index`'s picture at the size the page shows it, or every pixel of it.
     void loadPicture(qint64 index, bool fullResolution);
-    // Loads every page's picture: `current` first, then its neighbours, then the rest in order.
+    // Loads every page's picture: `current` first, then, once it has ended, its neighbours and the rest
+    // in order.
     void loadPicturesNearestFirst(int current);
+    // A page's picture load has ended (shown or failed).
+    void pictureLoadEnded(qint64 index);
     // Whether page `index`'s picture has been asked for at full resolution (it was zoomed in).
     bool isFullResolution(int index) const { return m_fullResolution.contains(index); }
     void createJh(qint64 index);
@@ -208,6 +211,11 @@ private:
     bool m_builtWebPages = false;
     bool m_buildingAllPages = false;
     QSet<int> m_fullResolution;
+    // The load the others wait for, and the pages whose loads follow it.
+    int m_firstLoad = -1;
+    QList<int> m_laterLoads;
+
+    void startLaterLoads();
 
     QHash<int, QPointer<ScrollView>> m_zoomViews;
     QHash<int, QPointer<ImageView>> m_imageViews;
