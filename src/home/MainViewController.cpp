@@ -11,6 +11,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DeviceProfile.h"
+#include "platform/core/TextNumber.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/kits/SystemOpener.h"
 #include "platform/net/HttpRequest.h"
@@ -49,45 +50,6 @@ constexpr double kOnlineTimeOut = 30;
 constexpr double kAdTimeOut = 10;
 constexpr double kOnlineRetrySeconds = 8;
 constexpr qint64 kAlbumsPerPage = 15;
-
-qint64 saturatedInteger(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    // Converting a double outside the integer range is undefined behaviour: saturate first.
-    if (value >= 9223372036854775807.0)
-        return std::numeric_limits<qint64>::max();
-    if (value <= -9223372036854775808.0)
-        return std::numeric_limits<qint64>::min();
-    return static_cast<qint64>(value);
-}
-
-// Optional blanks, an optional sign, then digits ("3.8" is 3, "abc" is 0); saturates.
-qint64 leadingInteger(const QString& text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && text.at(i).isSpace())
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-')) {
-        negative = text.at(i) == u'-';
-        ++i;
-    }
-    const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1
-                                   : quint64(std::numeric_limits<qint64>::max());
-    quint64 magnitude = 0;
-    for (; i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9'; ++i) {
-        const quint64 digit = quint64(text.at(i).unicode() - u'0');
-        if (magnitude > (limit - digit) / 10) {
-            magnitude = limit;
-            break;
-        }
-        magnitude = magnitude * 10 + digit;
-    }
-    if (negative)
-        return magnitude == limit ? std::numeric_limits<qint64>::min() : -qint64(magnitude);
-    return qint64(magnitude);
-}
 
 // The body as a JSON object; none for anything else (not JSON, an array, a bare value).
 std::optional<QJsonObject> jsonObject(const QByteArray& body)
@@ -143,10 +105,10 @@ qint64 MainViewController::integerValue(const QJsonObject& object, const QString
         const QVariant number = value.toVariant();
         if (number.typeId() == QMetaType::LongLong)
             return number.toLongLong();
-        return saturatedInteger(value.toDouble());
+        return TextNumber::saturatedInteger(value.toDouble());
     }
     if (value.isString())
-        return leadingInteger(value.toString());
+        return TextNumber::leadingInteger(value.toString());
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/core/UserDefaults.h"
 
+#include "platform/core/TextNumber.h"
+
 #include <QDataStream>
 #include <QIODevice>
 #include <QLocale>
@@ -53,46 +55,6 @@ QString& storePathOverride()
 {
     static QString path;
     return path;
-}
-
-qint64 clampToInteger(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    // Converting a double outside the integer range is undefined behaviour: saturate first.
-    if (value >= 9223372036854775807.0)
-        return std::numeric_limits<qint64>::max();
-    if (value <= -9223372036854775808.0)
-        return std::numeric_limits<qint64>::min();
-    return static_cast<qint64>(value);
-}
-
-// The leading integer of a text, as the platform reads it: optional blanks, an optional sign, then
-// digits ("3.8" is 3, " -12px" is -12, "abc" is 0); saturates instead of overflowing.
-qint64 leadingInteger(const QString& text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && text.at(i).isSpace())
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-')) {
-        negative = text.at(i) == u'-';
-        ++i;
-    }
-    quint64 magnitude = 0;
-    const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1
-                                   : quint64(std::numeric_limits<qint64>::max());
-    for (; i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9'; ++i) {
-        const quint64 digit = quint64(text.at(i).unicode() - u'0');
-        if (magnitude > (limit - digit) / 10) {
-            magnitude = limit;
-            break;
-        }
-        magnitude = magnitude * 10 + digit;
-    }
-    if (negative)
-        return magnitude == limit ? std::numeric_limits<qint64>::min() : -qint64(magnitude);
-    return qint64(magnitude);
 }
 
 // A text read as a boolean: after blanks, a sign and leading zeros, "Y", "y", "T", "t" or a digit 1-9.
@@ -201,9 +163,9 @@ qint64 UserDefaults::integerForKey(const QString& key) const
     if (isIntegerType(type))
         return value->toLongLong();
     if (isRealType(type))
-        return clampToInteger(value->toDouble());
+        return TextNumber::saturatedInteger(value->toDouble());
     if (type == QMetaType::QString)
-        return leadingInteger(value->toString());
+        return TextNumber::leadingInteger(value->toString());
     return 0;
 }
 
