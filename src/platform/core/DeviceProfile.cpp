@@ -3,6 +3,14 @@
 #include <QRegularExpression>
 
 namespace {
+// The version text read as a number ("8.0" -> 8.0, "7.1.2" -> 7.1).
+double versionNumber(const QString& version)
+{
+    static const QRegularExpression lead(QStringLiteral("^\\s*([0-9]+(?:\\.[0-9]+)?)"));
+    const auto m = lead.match(version);
+    return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
+}
+
 DeviceProfile& currentProfile()
 {
     static DeviceProfile profile;
@@ -11,7 +19,8 @@ DeviceProfile& currentProfile()
 } // namespace
 
 DeviceProfile::DeviceProfile(QSize points, QSize pixels, QString systemVersion)
-    : m_points(points), m_pixels(pixels), m_systemVersion(std::move(systemVersion))
+    : m_points(points), m_pixels(pixels), m_systemVersion(std::move(systemVersion)),
+      m_systemVersionNumber(versionNumber(m_systemVersion))
 {
 }
 
@@ -42,13 +51,6 @@ const DeviceProfile& DeviceProfile::current()
 void DeviceProfile::setCurrent(const DeviceProfile& profile)
 {
     currentProfile() = profile;
-}
-
-double DeviceProfile::systemVersionNumber() const
-{
-    static const QRegularExpression lead(QStringLiteral("^\\s*([0-9]+(?:\\.[0-9]+)?)"));
-    const auto m = lead.match(m_systemVersion);
-    return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
 }
 
 bool DeviceProfile::isLandscape(Orientation orientation)

@@ -41,7 +41,7 @@ public:
     QSize pixels() const { return m_pixels; }
     QString systemVersion() const { return m_systemVersion; }
     // The version text read as a number ("8.0" -> 8.0, "7.1.2" -> 7.1).
-    double systemVersionNumber() const;
+    double systemVersionNumber() const { return m_systemVersionNumber; }
 
     Orientation orientation() const { return m_orientation; }
     void setOrientation(Orientation orientation) { m_orientation = orientation; }
@@ -54,5 +54,7 @@ private:
     QSize m_points{375, 667};
     QSize m_pixels{750, 1334};
     QString m_systemVersion = QStringLiteral("8.0");
+    // Read once: layouts ask for it on every frame they compute.
+    double m_systemVersionNumber = 8.0;
     Orientation m_orientation = Portrait;
 };

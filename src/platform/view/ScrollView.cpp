@@ -426,20 +426,34 @@ public:
         layoutIndicators();
     }
 
+    // Made the first time it shows: most scroll views (a page of a pager) never show one.
+    View* indicator(int axis)
+    {
+        View*& bar = indicators[axis];
+        if (!bar) {
+            bar = new View(q);
+            bar->setBackgroundColor(QColor(0, 0, 0, 90));
+            bar->setCornerRadius(1.25);
+            bar->setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
+        return bar;
+    }
+
     bool indicatorsWanted() const { return tracking || decelerating || animating || zoomAnimating; }
 
     void layoutIndicators()
     {
         const QSizeF s = scaledContent(zoom);
         for (int axis = 0; axis < 2; ++axis) {
-            View* bar = indicators[axis];
             const double length = viewLength(axis);
             const double extent = component(QPointF(s.width(), s.height()), axis);
             const bool show = showsIndicator[axis] && indicatorsWanted() && extent > length && length > 0;
             if (!show) {
-                bar->hide();
+                if (indicators[axis])
+                    indicators[axis]->hide();
                 continue;
             }
+            View* bar = indicator(axis);
             const double fraction = std::clamp(length / extent, 0.05, 1.0);
             const double barLength = std::max(7.0, (length - 6) * fraction);
             const double range = std::max(1e-9, extent - length);
@@ -869,13 +883,6 @@ ScrollView::ScrollView(QWidget* parent) : View(parent), d(std::make_unique<Priva
     setFocusPolicy(Qt::StrongFocus);
     d->contentView = new QWidget(this);
     d->contentView->setObjectName(QStringLiteral("contentView"));
-    for (auto*& bar : d->indicators) {
-        bar = new View(this);
-        bar->setBackgroundColor(QColor(0, 0, 0, 90));
-        bar->setCornerRadius(1.25);
-        bar->setAttribute(Qt::WA_TransparentForMouseEvents);
-        bar->hide();
-    }
     d->layout();
     ScrollInputRouter::ensureInstalled();
 }
