@@ -4,10 +4,10 @@
 #include "platform/net/ImageDecoder.h"
 #include "platform/net/ImageDiskCache.h"
 #include "platform/net/ImageDownloadQueue.h"
+#include "platform/net/ImageMemoryCache.h"
 #include "platform/net/JpegScanParser.h"
 #include "platform/view/ImageView.h"
 
-#include <QCache>
 #include <QCoreApplication>
 #include <QHash>
 #include <QPointer>
@@ -107,7 +107,7 @@ struct ImageLoader::Job
 struct ImageLoader::Private
 {
     QThreadPool pool;
-    QCache<QString, QImage> memory{kDefaultMemoryLimit};
+    ImageMemoryCache memory{kDefaultMemoryLimit};
     QHash<quint64, Waiter> waiters;
     std::unordered_map<QString, std::unique_ptr<Job>> jobs;
     quint64 nextJobId = 1;
@@ -180,7 +180,7 @@ void ImageLoader::setImageWithURL(ImageView* view, const QUrl& url, const QPixma
     bool newJob = false;
     if (!isSupported(url)) {
         // Answered below, after the previous load is gone.
-    } else if (const QImage* image = d->memory.object(memoryKey(key, waiter.targetKey))) {
+    } else if (const QImage* image = d->memory.object(memoryKey(key, waiter.targetKey), options.ahead)) {
         cached = *image;
     } else {
         // Joined before the previous load is cancelled, so a view asking again for the same address
@@ -457,8 +457,14 @@ void ImageLoader::onDecoded(const QString& key, quint64 jobId, quint64 bytesGene
             startDownload(*job);
         return;
     }
-    if (!image.isNull())
-        d->memory.insert(memoryKey(key, target), new QImage(image), qsizetype(image.sizeInBytes()));
+    if (!image.isNull()) {
+        // Kept in earnest when any view waiting for this size asked in earnest.
+        const bool ahead = std::none_of(job->waiters.cbegin(), job->waiters.cend(), [&](quint64 token) {
+            const auto waiter = d->waiters.constFind(token);
+            return waiter != d->waiters.cend() && waiter->targetKey == target && !waiter->options.ahead;
+        });
+        d->memory.insert(memoryKey(key, target), image, ahead);
+    }
     answer(*job, target, image, error);
 }
 
@@ -531,7 +537,7 @@ qint64 ImageLoader::memoryCacheLimit() const
 
 void ImageLoader::setMemoryCacheLimit(qint64 bytes)
 {
-    d->memory.setMaxCost(qsizetype(std::max<qint64>(0, bytes)));
+    d->memory.setMaxCost(bytes);
 }
 
 qint64 ImageLoader::memoryCacheCost() const

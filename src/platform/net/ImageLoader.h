@@ -22,6 +22,10 @@ struct ImageLoadOptions
     // Decode every pixel of the picture, for a view that shows it larger than its frame (a picture the
     // user zooms into). Otherwise the picture is decoded at the size the view shows it.
     bool fullResolution = false;
+    // The picture is loaded ahead of being looked at (a page far from the one on screen). In the memory
+    // cache it gives way before every picture asked for without this flag, so loads ahead never push
+    // out what is on screen; asked for again without it, it counts as looked at.
+    bool ahead = false;
 };
 
 // The process-wide image loader: sets image views from web addresses through a memory cache and a disk
@@ -77,7 +81,8 @@ public:
 
     void clearMemory();
     qint64 memoryCacheLimit() const;
-    // Bytes of decoded images the memory cache may hold; least recently used images go first.
+    // Bytes of decoded images the memory cache may hold; least recently used images go first, those
+    // loaded ahead before the others.
     void setMemoryCacheLimit(qint64 bytes);
     qint64 memoryCacheCost() const;
 
