@@ -42,7 +42,7 @@
 namespace {
 
 constexpr int kDistinctPhotos = 6;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 
 // A detailed 1280 x 960 picture, so the JPEG costs what a photograph costs to decode.
 QByteArray photoJpeg(int seed)
@@ -234,8 +234,12 @@ private:
         }
         const QByteArray body =
             QJsonDocument(QJsonObject{{"counttotal", QString::number(pictures)}, {"picture", list}}).toJson();
-        m_server.setBody(QStringLiteral("/jiekou/album/a%1.html").arg(id), body, 200, "application/json");
-        m_server.setBody(QStringLiteral("/jiekou/albums/a%1.html").arg(id), body, 200, "application/json");
+        // Sent as it is: the test server compresses text answers with brotli at its slowest setting,
+        // which costs it ~30 ms for the 100-picture answer on every request, a cost of the test server
+        // and not of the viewer (the viewer reads the body whatever its content type).
+        const QByteArray type = "application/octet-stream";
+        m_server.setBody(QStringLiteral("/jiekou/album/a%1.html").arg(id), body, 200, type);
+        m_server.setBody(QStringLiteral("/jiekou/albums/a%1.html").arg(id), body, 200, type);
     }
 
     int m_pictures;

@@ -30,6 +30,9 @@
 #include "viewer/InAppBrowser.h"
 #include "viewer/PagerRules.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include <utility>
 
 namespace {
@@ -42,6 +45,7 @@ constexpr int kEndPageTag = 19999;
 constexpr int kWebPagesGivenUp = 30;
 // Entry and exit slides.
 constexpr double kSlideSeconds = 0.3;
+const auto kStartLaterLoads = QEvent::Type(QEvent::User + 1);
 
 QString looked(const char16_t* text)
 {
@@ -348,6 +352,12 @@ void DetailedViewController::createpicScrollView()
 
 void DetailedViewController::bujuPic()
 {
+    const int current = int(dangqiantu);
+    bool loading = false;
+    // Built out of sight and shown together: each page shown into a visible pager would be laid out,
+    // announced and hit-tested on its own.
+    QWidget* content = picScrollView->contentView();
+    content->hide();
     m_buildingAllPages = true;
     for (qint64 i = 0; i < picListArray.size(); ++i) {
         const DetailedItem& record = picListArray.at(i);
@@ -355,9 +365,17 @@ void DetailedViewController::bujuPic()
             web_insertForI(i, record.weburl().value_or(QString()));
         else if (record.type() == QStringLiteral("pic"))
             settingXSxrollviewWithI(i);
+        // The current picture starts loading as soon as its page exists, while the other pages are
+        // built; the others follow once it has ended, which is never before this loop is over.
+        if (i == current && imageViewAt(current)) {
+            loadPicturesNearestFirst(current);
+            loading = true;
+        }
     }
     m_buildingAllPages = false;
-    loadPicturesNearestFirst(int(dangqiantu));
+    content->show();
+    if (!loading)
+        loadPicturesNearestFirst(current);
     if (hasEndPage())
         eAd();
 }
@@ -422,7 +440,7 @@ void DetailedViewController::settingImageView(qint64 index)
         connect(singleTap, &GestureRecognizer::triggered, this, &DetailedViewController::openAdUrl);
 }
 
-void DetailedViewController::loadPicture(qint64 index, bool fullResolution)
+void DetailedViewController::loadPicture(qint64 index, bool fullResolution, bool ahead)
 {
     ImageView* image = imageViewAt(int(index));
     if (!image || index < 0 || index >= picListArray.size())
@@ -431,6 +449,7 @@ void DetailedViewController::loadPicture(qint64 index, bool fullResolution)
     ImageLoadOptions options;
     options.progressiveDownload = true;
     options.fullResolution = fullResolution;
+    options.ahead = ahead;
     // A picture already shown stays while its sharper decode is made.
     const QPixmap shown = image->image().isNull() ? bigwait : image->image();
     ImageLoader::shared().setImageWithURL(image, QUrl(picListArray.at(index).thumb().value_or(QString())),
@@ -444,16 +463,18 @@ void DetailedViewController::loadPicturesNearestFirst(int current)
 {
     // The current picture loads alone, so neither its download nor its decode nor its hand-back waits
     // behind the others however long the album; once it has ended its neighbours and then the rest
-    // follow, in that order (the loader starts downloads in the order they are asked for).
+    // follow, in that order (the loader starts downloads in the order they are asked for). The rest are
+    // loaded ahead of being seen: in the image memory cache they never push out the pictures around
+    // the current one, which a return to the album shows first.
     const int n = int(picListArray.size());
     m_laterLoads.clear();
     for (int i : {current - 1, current + 1}) {
         if (i >= 0 && i < n)
-            m_laterLoads.append(i);
+            m_laterLoads.append({i, false});
     }
     for (int i = 0; i < n; ++i) {
         if (i < current - 1 || i > current + 1)
-            m_laterLoads.append(i);
+            m_laterLoads.append({i, true});
     }
     m_firstLoad = imageViewAt(current) ? current : -1;
     if (m_firstLoad >= 0)
@@ -465,16 +486,28 @@ void DetailedViewController::loadPicturesNearestFirst(int current)
 void DetailedViewController::pictureLoadEnded(qint64 index)
 {
     HiddenJh(index);
-    if (index == m_firstLoad)
+    if (index != m_firstLoad)
+        return;
+    // The others start once the picture just shown has been drawn: the window's repaint is queued at
+    // low priority, and this comes after it.
+    m_firstLoad = -1;
+    QCoreApplication::postEvent(this, new QEvent(kStartLaterLoads), Qt::LowEventPriority);
+}
+
+void DetailedViewController::customEvent(QEvent* event)
+{
+    if (event->type() == kStartLaterLoads)
         startLaterLoads();
+    else
+        ViewController::customEvent(event);
 }
 
 void DetailedViewController::startLaterLoads()
 {
     m_firstLoad = -1;
-    const QList<int> order = std::exchange(m_laterLoads, {});
-    for (int i : order)
-        loadPicture(i, false);
+    const QList<LaterLoad> order = std::exchange(m_laterLoads, {});
+    for (const LaterLoad& later : order)
+        loadPicture(later.index, false, later.ahead);
 }
 
 void DetailedViewController::scrollViewDidZoom(ScrollView* scrollView)

@@ -144,8 +144,9 @@ public:
     // Pages.
     void settingXSxrollviewWithI(qint64 index);
     void settingImageView(qint64 index);
-    // Loads page `index`'s picture at the size the page shows it, or every pixel of it.
-    void loadPicture(qint64 index, bool fullResolution);
+    // Loads page `index`'s picture at the size the page shows it, or every pixel of it; `ahead` when
+    // the page is far from the one on screen.
+    void loadPicture(qint64 index, bool fullResolution, bool ahead = false);
     // Loads every page's picture: `current` first, then, once it has ended, its neighbours and the rest
     // in order.
     void loadPicturesNearestFirst(int current);
@@ -213,9 +214,15 @@ private:
     QSet<int> m_fullResolution;
     // The load the others wait for, and the pages whose loads follow it.
     int m_firstLoad = -1;
-    QList<int> m_laterLoads;
+    struct LaterLoad
+    {
+        int index = 0;
+        bool ahead = false;
+    };
+    QList<LaterLoad> m_laterLoads;
 
     void startLaterLoads();
+    void customEvent(QEvent* event) override;
 
     QHash<int, QPointer<ScrollView>> m_zoomViews;
     QHash<int, QPointer<ImageView>> m_imageViews;

@@ -35,6 +35,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -105,6 +106,7 @@ private slots:
     void doubleTapZoomsAndBack();
     void pinchIsCappedAtFive();
     void picturesDecodeAtDisplaySizeAndInFullWhenZoomed();
+    void returningShowsTheFirstPicturesFromMemory();
     void singleTapWaitsForTheDoubleTap();
     void captionLinks();
     void memoryWarningGivesUpEarlyWebPages();
@@ -580,6 +582,57 @@ void TestDetailedViewController::picturesDecodeAtDisplaySizeAndInFullWhenZoomed(
     // Its neighbour, never zoomed, keeps its display-size decode.
     QCOMPARE(m_viewer->imageViewAt(1)->image().size(), QSize(640, 480));
     QVERIFY(!m_viewer->isFullResolution(1));
+}
+
+void TestDetailedViewController::returningShowsTheFirstPicturesFromMemory()
+{
+    // Six pictures and a memory cache with room for three of them: the far pages, loaded ahead, give
+    // way, and a return to the album finds its first page and that page's neighbour in memory.
+    QImage photo(1280, 960, QImage::Format_RGB32);
+    photo.fill(Qt::darkYellow);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(photo.save(&buffer, "JPG"));
+    QJsonArray list;
+    for (int i = 0; i < 6; ++i) {
+        const QString path = QStringLiteral("/r%1.jpg").arg(i);
+        m_server->setBody(path, jpeg, 200, "image/jpeg");
+        QJsonObject record = picture(i);
+        record["thumb"] = m_server->baseUrl().toString(QUrl::StripTrailingSlash) + path;
+        list.append(record);
+    }
+    ImageLoader& loader = ImageLoader::shared();
+    const auto restoreLimit = qScopeGuard([&loader, limit = loader.memoryCacheLimit()] {
+        loader.setMemoryCacheLimit(limit);
+    });
+    loader.clearMemory();
+    ImageLoader::clearDisk();
+    loader.setMemoryCacheLimit(qint64(3.5 * 640 * 480 * 4));
+    const auto allLoaded = [this] {
+        for (int i = 0; i < 6; ++i) {
+            if (m_viewer->spinnerAt(i))
+                return false;
+        }
+        return true;
+    };
+    m_server->setBody(kPath, album(list), 200, "application/json");
+    for (int visit = 0; visit < 2; ++visit) {
+        push(QStringLiteral("NO"));
+        waitForPages(6);
+        QTRY_VERIFY_WITH_TIMEOUT(allLoaded(), kAnswerTimeout);
+        m_viewer->gohome();
+        Transition::finishAll();
+        m_clock->advance(1);
+        // Only the memory can answer the second visit without a request.
+        ImageLoader::clearDisk();
+    }
+    QCOMPARE(m_server->requestCount(QStringLiteral("/r0.jpg")), 1);
+    QCOMPARE(m_server->requestCount(QStringLiteral("/r1.jpg")), 1);
+    int farRequests = 0;
+    for (int i = 2; i < 6; ++i)
+        farRequests += m_server->requestCount(QStringLiteral("/r%1.jpg").arg(i));
+    QVERIFY2(farRequests > 4, "far pages never fit the memory cache");
 }
 
 void TestDetailedViewController::singleTapWaitsForTheDoubleTap()
