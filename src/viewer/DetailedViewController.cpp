@@ -448,7 +448,8 @@ void DetailedViewController::loadPicture(qint64 index, bool fullResolution, bool
     const QPointer<DetailedViewController> self(this);
     ImageLoadOptions options;
     options.progressiveDownload = true;
-    options.fullResolution = fullResolution;
+    // A picture once zoomed into keeps every pixel.
+    options.fullResolution = fullResolution || m_fullResolution.contains(int(index));
     options.ahead = ahead;
     // A picture already shown stays while its sharper decode is made.
     const QPixmap shown = image->image().isNull() ? bigwait : image->image();
@@ -467,6 +468,7 @@ void DetailedViewController::loadPicturesNearestFirst(int current)
     // loaded ahead of being seen: in the image memory cache they never push out the pictures around
     // the current one, which a return to the album shows first.
     const int n = int(picListArray.size());
+    m_picturesRequested = true;
     m_laterLoads.clear();
     for (int i : {current - 1, current + 1}) {
         if (i >= 0 && i < n)
@@ -813,6 +815,11 @@ void DetailedViewController::tiaozhengImageView()
         if (Spinner* spinner = spinnerAt(i))
             View::setFrame(spinner, g.spinnerFrame(hengPing, true));
     }
+    // Pictures are decoded at the size their page shows them, and that size has changed: each is
+    // decoded again for its new frame (from the caches), the current one first, and shows its old
+    // decode meanwhile.
+    if (m_picturesRequested)
+        loadPicturesNearestFirst(int(dangqiantu));
 }
 
 void DetailedViewController::tiaozhengweb_insert()

@@ -211,6 +211,7 @@ private:
     bool m_captionAttached = false;
     bool m_builtWebPages = false;
     bool m_buildingAllPages = false;
+    bool m_picturesRequested = false;
     QSet<int> m_fullResolution;
     // The load the others wait for, and the pages whose loads follow it.
     int m_firstLoad = -1;

@@ -111,6 +111,7 @@ private slots:
     void captionLinks();
     void memoryWarningGivesUpEarlyWebPages();
     void rotationKeepsThePage();
+    void rotationDecodesPicturesForTheirNewSize();
     void rotationLock_data();
     void rotationLock();
     void nothingIndexesMissingRecords();
@@ -734,6 +735,49 @@ void TestDetailedViewController::rotationKeepsThePage()
     m_clock->advance(1);
     QCOMPARE(m_viewer->picScrollView->contentOffset().x(), 7 * 328.0);
     QCOMPARE(View::frame(m_viewer->imageViewAt(7)), QRectF(0, 0, 320, 448));
+}
+
+void TestDetailedViewController::rotationDecodesPicturesForTheirNewSize()
+{
+    QImage photo(1280, 960, QImage::Format_RGB32);
+    photo.fill(Qt::darkMagenta);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(photo.save(&buffer, "JPG"));
+    QJsonArray list;
+    for (int i = 0; i < 3; ++i) {
+        const QString path = QStringLiteral("/t%1.jpg").arg(i);
+        m_server->setBody(path, jpeg, 200, "image/jpeg");
+        QJsonObject record = picture(i);
+        record["thumb"] = m_server->baseUrl().toString(QUrl::StripTrailingSlash) + path;
+        list.append(record);
+    }
+    ImageLoader::shared().clearMemory();
+    ImageLoader::clearDisk();
+    open(album(list));
+    waitForPages(3);
+    QTRY_COMPARE_WITH_TIMEOUT(m_viewer->spinnerAt(0) || m_viewer->spinnerAt(1) || m_viewer->spinnerAt(2),
+                              false, kAnswerTimeout);
+    // Zoomed in, page 1 has every pixel, and keeps them whatever the orientation.
+    m_viewer->zoomViewAt(1)->setZoomScale(2);
+    QTRY_COMPARE_WITH_TIMEOUT(m_viewer->imageViewAt(1)->image().size(), QSize(1280, 960), kAnswerTimeout);
+
+    // Portrait pages are 320 points wide: 640 x 480 pixels. Landscape pages are 320 points tall: the
+    // 4:3 picture is 427 x 320 points, 853 x 640 pixels.
+    QCOMPARE(m_viewer->imageViewAt(0)->image().size(), QSize(640, 480));
+    QVERIFY(m_window->rotateTo(DeviceProfile::LandscapeRight));
+    m_clock->advance(1);
+    for (int i : {0, 2})
+        QTRY_COMPARE_WITH_TIMEOUT(m_viewer->imageViewAt(i)->image().size(), QSize(853, 640), kAnswerTimeout);
+    QVERIFY(m_window->rotateTo(DeviceProfile::Portrait));
+    m_clock->advance(1);
+    for (int i : {0, 2})
+        QTRY_COMPARE_WITH_TIMEOUT(m_viewer->imageViewAt(i)->image().size(), QSize(640, 480), kAnswerTimeout);
+    QCOMPARE(m_viewer->imageViewAt(1)->image().size(), QSize(1280, 960));
+    // All of it from the caches.
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(m_server->requestCount(QStringLiteral("/t%1.jpg").arg(i)), 1);
 }
 
 void TestDetailedViewController::rotationLock_data()
