@@ -124,6 +124,8 @@ private:
     void dragPager(qreal dx, qreal velocity = 0);
     void settleOn(int page);
     void tap(QWidget* view, QPoint at, bool twice);
+    // n records whose pictures are 1280 x 960 JPEGs served at /<prefix><i>.jpg, caches emptied.
+    QJsonArray photoAlbum(const QString& prefix, int n);
 
     std::unique_ptr<TempCaches> m_caches;
     std::unique_ptr<TestContentServer> m_server;
@@ -222,6 +224,27 @@ void TestDetailedViewController::tap(QWidget* view, QPoint at, bool twice)
         QTest::mouseDClick(m_window->windowHandle(), Qt::LeftButton, {}, inWindow);
     else
         QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, {}, inWindow);
+}
+
+QJsonArray TestDetailedViewController::photoAlbum(const QString& prefix, int n)
+{
+    QImage photo(1280, 960, QImage::Format_RGB32);
+    photo.fill(Qt::darkCyan);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    photo.save(&buffer, "JPG");
+    QJsonArray list;
+    for (int i = 0; i < n; ++i) {
+        const QString path = QStringLiteral("/%1%2.jpg").arg(prefix).arg(i);
+        m_server->setBody(path, jpeg, 200, "image/jpeg");
+        QJsonObject record = picture(i);
+        record["thumb"] = m_server->baseUrl().toString(QUrl::StripTrailingSlash) + path;
+        list.append(record);
+    }
+    ImageLoader::shared().clearMemory();
+    ImageLoader::clearDisk();
+    return list;
 }
 
 void TestDetailedViewController::addressFollowsJianti_data()
@@ -545,22 +568,7 @@ void TestDetailedViewController::pinchIsCappedAtFive()
 
 void TestDetailedViewController::picturesDecodeAtDisplaySizeAndInFullWhenZoomed()
 {
-    QImage photo(1280, 960, QImage::Format_RGB32);
-    photo.fill(Qt::darkCyan);
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    QVERIFY(photo.save(&buffer, "JPG"));
-    QJsonArray list;
-    for (int i = 0; i < 3; ++i) {
-        const QString path = QStringLiteral("/p%1.jpg").arg(i);
-        m_server->setBody(path, jpeg, 200, "image/jpeg");
-        QJsonObject record = picture(i);
-        record["thumb"] = m_server->baseUrl().toString(QUrl::StripTrailingSlash) + path;
-        list.append(record);
-    }
-    ImageLoader::shared().clearMemory();
-    ImageLoader::clearDisk();
+    const QJsonArray list = photoAlbum(QStringLiteral("p"), 3);
     open(album(list));
     waitForPages(3);
     // Every picture loads once, the current one first.
@@ -589,26 +597,11 @@ void TestDetailedViewController::returningShowsTheFirstPicturesFromMemory()
 {
     // Six pictures and a memory cache with room for three of them: the far pages, loaded ahead, give
     // way, and a return to the album finds its first page and that page's neighbour in memory.
-    QImage photo(1280, 960, QImage::Format_RGB32);
-    photo.fill(Qt::darkYellow);
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    QVERIFY(photo.save(&buffer, "JPG"));
-    QJsonArray list;
-    for (int i = 0; i < 6; ++i) {
-        const QString path = QStringLiteral("/r%1.jpg").arg(i);
-        m_server->setBody(path, jpeg, 200, "image/jpeg");
-        QJsonObject record = picture(i);
-        record["thumb"] = m_server->baseUrl().toString(QUrl::StripTrailingSlash) + path;
-        list.append(record);
-    }
+    const QJsonArray list = photoAlbum(QStringLiteral("r"), 6);
     ImageLoader& loader = ImageLoader::shared();
     const auto restoreLimit = qScopeGuard([&loader, limit = loader.memoryCacheLimit()] {
         loader.setMemoryCacheLimit(limit);
     });
-    loader.clearMemory();
-    ImageLoader::clearDisk();
     loader.setMemoryCacheLimit(qint64(3.5 * 640 * 480 * 4));
     const auto allLoaded = [this] {
         for (int i = 0; i < 6; ++i) {
@@ -739,22 +732,7 @@ void TestDetailedViewController::rotationKeepsThePage()
 
 void TestDetailedViewController::rotationDecodesPicturesForTheirNewSize()
 {
-    QImage photo(1280, 960, QImage::Format_RGB32);
-    photo.fill(Qt::darkMagenta);
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    QVERIFY(photo.save(&buffer, "JPG"));
-    QJsonArray list;
-    for (int i = 0; i < 3; ++i) {
-        const QString path = QStringLiteral("/t%1.jpg").arg(i);
-        m_server->setBody(path, jpeg, 200, "image/jpeg");
-        QJsonObject record = picture(i);
-        record["thumb"] = m_server->baseUrl().toString(QUrl::StripTrailingSlash) + path;
-        list.append(record);
-    }
-    ImageLoader::shared().clearMemory();
-    ImageLoader::clearDisk();
+    const QJsonArray list = photoAlbum(QStringLiteral("t"), 3);
     open(album(list));
     waitForPages(3);
     QTRY_COMPARE_WITH_TIMEOUT(m_viewer->spinnerAt(0) || m_viewer->spinnerAt(1) || m_viewer->spinnerAt(2),
