@@ -41,6 +41,7 @@ private slots:
 
     void slidesFromTheRight_data();
     void slidesFromTheRight();
+    void moveInShowsChangesDuringTheSlide();
     void touchesReachTheLiveViews();
     void finishAllShowsTheLiveViews();
     void newTransitionEndsTheRunningOne();
@@ -117,6 +118,21 @@ void tst_Transition::slidesFromTheRight()
     QVERIFY(Transition::running().isEmpty());
     QCOMPARE(colorsShown(), (QSet<QRgb>{kNewStripe.rgb(), kNew.rgb()}));
     QCOMPARE(m_host->findChildren<QWidget*>().size(), 2); // only the live content is left
+}
+
+void tst_Transition::moveInShowsChangesDuringTheSlide()
+{
+    // What arrives while the new content slides in (a picture loaded mid-slide) shows on the next
+    // frame, not only once the slide has ended.
+    Transition::moveIn(m_host.get(), 0.3);
+    change();
+    m_clock->advance(0.05);
+    const QColor late(Qt::magenta);
+    m_content->setBackgroundColor(late);
+    m_clock->advance(0.1);
+    QVERIFY(!Transition::running().isEmpty());
+    QCOMPARE(shownAt(190), late);
+    QCOMPARE(shownAt(5), kOldStripe);
 }
 
 void tst_Transition::touchesReachTheLiveViews()

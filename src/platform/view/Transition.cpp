@@ -4,6 +4,9 @@
 #include "platform/view/ImageView.h"
 #include "platform/view/View.h"
 
+#include <QEvent>
+#include <QPointer>
+
 #include <algorithm>
 #include <vector>
 
@@ -37,6 +40,47 @@ void end(QWidget* overlay)
         list.end());
     delete overlay;
 }
+
+// Takes what `target` shows now, without the overlay drawn over it.
+QPixmap liveContent(QWidget* target, QWidget* overlay)
+{
+    overlay->hide();
+    const QPixmap shown = target->grab();
+    overlay->show();
+    overlay->raise();
+    return shown;
+}
+
+// Keeps a moving snapshot current: each time the slide moves it, it shows the live content again, so
+// what changes during the slide (a picture that arrives) shows on the next frame.
+class LiveSnapshot : public QObject
+{
+public:
+    LiveSnapshot(QWidget* target, QWidget* overlay, ImageView* moving)
+        : QObject(overlay), m_target(target), m_overlay(overlay), m_moving(moving)
+    {
+        moving->installEventFilter(this);
+    }
+
+    void refresh()
+    {
+        if (m_target && m_overlay && m_moving)
+            m_moving->setImage(liveContent(m_target, m_overlay));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_moving && event->type() == QEvent::Move)
+            refresh();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_target;
+    QPointer<QWidget> m_overlay;
+    QPointer<ImageView> m_moving;
+};
 
 ImageView* snapshotView(QWidget* parent)
 {
@@ -95,15 +139,13 @@ void Transition::add(QWidget* view, Type type, double seconds, Animator::Easing 
     QPointer<QWidget> target(view);
     QPointer<QWidget> guard(overlay);
     if (type == Type::MoveIn) {
-        // The change happens in this turn of the event loop: take the new content at the next one.
-        Clock::shared().after(0, overlay, [target, guard, moving] {
-            if (!target || !guard || !moving)
-                return;
-            guard->hide();
-            const QPixmap after = target->grab();
-            guard->show();
-            guard->raise();
-            moving->setImage(after);
+        // The change happens in this turn of the event loop: take the new content at the next one,
+        // and again at every frame of the slide.
+        auto* live = new LiveSnapshot(view, overlay, moving);
+        QPointer<LiveSnapshot> liveGuard(live);
+        Clock::shared().after(0, overlay, [liveGuard] {
+            if (liveGuard)
+                liveGuard->refresh();
         });
     } else {
         // Views added over the target in this turn (a navigation bar raised by a pop) stay below.
