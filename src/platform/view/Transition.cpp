@@ -57,7 +57,7 @@ class LiveSnapshot : public QObject
 {
 public:
     LiveSnapshot(QWidget* target, QWidget* overlay, ImageView* moving)
-        : QObject(overlay), m_target(target), m_overlay(overlay), m_moving(moving)
+        : QObject(overlay), m_target(target), m_overlay(overlay), m_moving(moving), m_watched(moving)
     {
         moving->installEventFilter(this);
     }
@@ -71,7 +71,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_moving && event->type() == QEvent::Move)
+        // Compared as plain objects: the filter also hears the view's own destruction, when it is no
+        // longer an image view.
+        if (event->type() == QEvent::Move && watched == m_watched)
             refresh();
         return false;
     }
@@ -80,6 +82,7 @@ private:
     QPointer<QWidget> m_target;
     QPointer<QWidget> m_overlay;
     QPointer<ImageView> m_moving;
+    const QObject* m_watched;
 };
 
 ImageView* snapshotView(QWidget* parent)
