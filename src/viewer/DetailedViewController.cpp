@@ -164,6 +164,10 @@ void DetailedViewController::loadOutlets()
 void DetailedViewController::viewDidLoad()
 {
     ViewController::viewDidLoad();
+    // The push itself is not animated: the viewer slides in from the right, over the list as it was
+    // (taken before the bars go).
+    if (NavigationController* stack = navigationController())
+        Transition::moveIn(stack->view(), kSlideSeconds);
     auto* root = qobject_cast<View*>(view());
     if (root)
         root->setBackgroundColor(Qt::black);
@@ -173,9 +177,6 @@ void DetailedViewController::viewDidLoad()
         app->setStatusBarHidden(true);
     const ViewerGeometry g = geometry();
     View::setFrame(view(), QRectF(QPointF(0, 0), g.screen()));
-    // The push itself is not animated: the viewer slides in from the right.
-    if (NavigationController* stack = navigationController())
-        Transition::moveIn(stack->view(), kSlideSeconds);
     loadOutlets();
 
     space = 8;
