@@ -17,8 +17,8 @@
 #include "TempCaches.h"
 #include "TestClock.h"
 #include "TestContentServer.h"
+#include "TestImages.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QtTest>
 
@@ -35,11 +35,7 @@ QByteArray png()
 {
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return encodedImage(image, "PNG");
 }
 
 } // namespace

@@ -10,8 +10,8 @@
 
 #include "TestClock.h"
 #include "TestContentServer.h"
+#include "TestImages.h"
 
-#include <QBuffer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QScrollBar>
@@ -401,11 +401,7 @@ private:
     {
         QImage image(8, 8, QImage::Format_RGB32);
         image.fill(Qt::blue);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "JPEG");
-        return bytes;
+        return encodedImage(image, "JPEG");
     }
 
     std::unique_ptr<TestClock> clock;

@@ -5,14 +5,13 @@
 #include "TempCaches.h"
 #include "TestClock.h"
 #include "TestContentServer.h"
+#include "TestImages.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTest>
@@ -29,19 +28,6 @@ QImage makePicture(int width, int height, const QColor& left, const QColor& righ
     QPainter painter(&image);
     painter.fillRect(QRect(width / 2, 0, width - width / 2, height), right);
     return image;
-}
-
-QByteArray encode(const QImage& image, const char* format, bool progressive = false)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.setQuality(90);
-    writer.setProgressiveScanWrite(progressive);
-    if (!writer.write(image))
-        qFatal("cannot encode test image: %s", qPrintable(writer.errorString()));
-    return bytes;
 }
 
 QImage decode(const QByteArray& bytes)
@@ -171,7 +157,7 @@ void TestImageLoader::init()
     m_loader = std::make_unique<ImageLoader>();
     m_profile = DeviceProfile::current();
     m_picture = makePicture(40, 30, Qt::red, Qt::blue);
-    m_png = encode(m_picture, "png");
+    m_png = encodedImage(m_picture, "png");
 }
 
 void TestImageLoader::cleanup()
@@ -211,7 +197,7 @@ void TestImageLoader::loadsIntoTheViewAndTheDiskCache()
 {
     QFETCH(QByteArray, format);
     QFETCH(bool, progressive);
-    const QByteArray bytes = encode(m_picture, format.constData(), progressive);
+    const QByteArray bytes = encodedImage(m_picture, format.constData(), progressive);
     const QUrl url = serve(QStringLiteral("/pic/a"), bytes);
 
     ImageView view;
@@ -285,7 +271,7 @@ void TestImageLoader::memoryCacheIsCostedInDecodedBytes()
 {
     const QUrl small = serve(QStringLiteral("/small"), m_png);
     const QUrl large =
-        serve(QStringLiteral("/large"), encode(makePicture(100, 50, Qt::green, Qt::red), "png"));
+        serve(QStringLiteral("/large"), encodedImage(makePicture(100, 50, Qt::green, Qt::red), "png"));
     loadSentinel(small);
     QCOMPARE(m_loader->memoryCacheCost(), 40 * 30 * 4);
     loadSentinel(large);
@@ -399,7 +385,7 @@ void TestImageLoader::newLoadOnTheViewCancelsTheOldOne()
     m_server->setResponse(QStringLiteral("/pic/slow"), slow);
     const QUrl slowUrl = m_server->url(QStringLiteral("/pic/slow"));
     const QUrl fastUrl =
-        serve(QStringLiteral("/pic/fast"), encode(makePicture(20, 20, Qt::green, Qt::green), "png"));
+        serve(QStringLiteral("/pic/fast"), encodedImage(makePicture(20, 20, Qt::green, Qt::green), "png"));
 
     ImageView view;
     Recorder first;
@@ -426,7 +412,7 @@ void TestImageLoader::failedLoadCompletesOnceWithAnError_data()
     QTest::addColumn<bool>("drop");
     QTest::addColumn<QString>("address"); // used instead of the path when not empty
 
-    const QByteArray png = encode(makePicture(10, 10, Qt::red, Qt::red), "png");
+    const QByteArray png = encodedImage(makePicture(10, 10, Qt::red, Qt::red), "png");
     QTest::newRow("404 page") << "/missing" << 404 << QByteArray("<html>Not Found</html>") << false << "";
     QTest::newRow("500 with an image body") << "/error" << 500 << png << false << "";
     QTest::newRow("dropped connection") << "/dropped" << 200 << png << true << "";
@@ -490,7 +476,7 @@ void TestImageLoader::failedLoadCompletesOnceWithAnError()
 
 void TestImageLoader::truncatedJpegFailsAndIsNotCached()
 {
-    const QByteArray jpeg = encode(makePicture(320, 240, Qt::red, Qt::blue), "jpeg");
+    const QByteArray jpeg = encodedImage(makePicture(320, 240, Qt::red, Qt::blue), "jpeg");
     TestContentServer::Response cut;
     cut.body = jpeg;
     cut.contentType = "image/jpeg";
@@ -641,7 +627,7 @@ void TestImageLoader::decodesAtTheSizeTheViewShows()
     QFETCH(QSize, decoded);
     DeviceProfile::setCurrent(*DeviceProfile::parse(device));
     const QUrl url = serve(QStringLiteral("/big.jpg"),
-                           encode(makePicture(400, 300, Qt::red, Qt::blue), "jpeg"), "image/jpeg");
+                           encodedImage(makePicture(400, 300, Qt::red, Qt::blue), "jpeg"), "image/jpeg");
 
     ImageView view(QRectF(QPointF(0, 0), frame));
     view.setContentMode(ImageView::ContentMode(mode));
@@ -664,7 +650,7 @@ void TestImageLoader::eachDecodeSizeIsCachedOnItsOwn()
 {
     DeviceProfile::setCurrent(*DeviceProfile::parse(QStringLiteral("375x667@750x1334")));
     TestContentServer::Response response;
-    response.body = encode(makePicture(400, 300, Qt::red, Qt::blue), "jpeg");
+    response.body = encodedImage(makePicture(400, 300, Qt::red, Qt::blue), "jpeg");
     response.contentType = "image/jpeg";
     response.stall = true;
     m_server->setResponse(QStringLiteral("/pic/s.jpg"), response);
@@ -754,7 +740,7 @@ void TestImageLoader::diskCacheSizeAndClearing()
     sibling.write("database");
     sibling.close();
 
-    const QByteArray jpeg = encode(makePicture(64, 48, Qt::yellow, Qt::black), "jpeg");
+    const QByteArray jpeg = encodedImage(makePicture(64, 48, Qt::yellow, Qt::black), "jpeg");
     const QUrl first = serve(QStringLiteral("/a.png"), m_png);
     const QUrl second = serve(QStringLiteral("/b.jpg"), jpeg, "image/jpeg");
     loadSentinel(first);
@@ -846,7 +832,7 @@ void TestImageLoader::viewDestroyedMidLoadIsLeftAlone()
 void TestImageLoader::progressiveJpegShowsCompleteScansWhileDownloading()
 {
     const QImage picture = makePicture(320, 240, Qt::red, Qt::blue);
-    const QByteArray jpeg = encode(picture, "jpeg", true);
+    const QByteArray jpeg = encodedImage(picture, "jpeg", true);
     // Hold the answer back in the middle of the scan that follows the third start-of-scan marker.
     QList<int> scanStarts;
     for (int i = 0; i + 1 < jpeg.size(); ++i) {

@@ -29,8 +29,8 @@
 #include "TempCaches.h"
 #include "TestClock.h"
 #include "TestContentServer.h"
+#include "TestImages.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -230,10 +230,7 @@ QJsonArray TestDetailedViewController::photoAlbum(const QString& prefix, int n)
 {
     QImage photo(1280, 960, QImage::Format_RGB32);
     photo.fill(Qt::darkCyan);
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    photo.save(&buffer, "JPG");
+    const QByteArray jpeg = encodedImage(photo, "JPEG");
     QJsonArray list;
     for (int i = 0; i < n; ++i) {
         const QString path = QStringLiteral("/%1%2.jpg").arg(prefix).arg(i);
