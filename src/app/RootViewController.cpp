@@ -1,8 +1,10 @@
 #include "app/RootViewController.h"
 
 #include "app/BuildSettings.h"
+#include "app/CommandLine.h"
 #include "data/UserDefaultsKeys.h"
 #include "home/MainViewController.h"
+#include "more/AppRecommendViewController.h"
 #include "platform/core/Application.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Clock.h"
@@ -61,6 +63,11 @@ RootViewController::RootViewController(QObject* parent) : PortraitViewController
         if (!address.isEmpty())
             home->setAdurl(address);
         return home;
+    };
+    overHomeFactory = []() -> ViewController* {
+        if (CommandLine::startScreen() == CommandLine::StartScreen::Recommendations)
+            return new AppRecommendViewController;
+        return nullptr;
     };
 }
 
@@ -252,8 +259,12 @@ void RootViewController::handOver(const QString& address)
         return;
     auto* stack = new NavigationControllerPro(home);
     presentViewControllerAnimated(stack, false);
-    if (presentedViewController() != stack)
+    if (presentedViewController() != stack) {
         delete stack; // no window to present in
+        return;
+    }
+    if (ViewController* over = overHomeFactory ? overHomeFactory() : nullptr)
+        stack->pushViewControllerAnimated(over, false);
 }
 
 void RootViewController::writeUserDefaults()

@@ -8,6 +8,7 @@
 #include "data/UserSetting.h"
 #include "home/OpenUrlViewController.h"
 #include "home/TujiCell.h"
+#include "more/SettingViewController.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DeviceProfile.h"
@@ -227,7 +228,11 @@ void MainViewController::settingButton()
         stack->updateNavigationBar();
 }
 
-void MainViewController::settingButtonClick() {}
+void MainViewController::settingButtonClick()
+{
+    if (NavigationController* stack = navigationController())
+        stack->pushViewControllerAnimated(new SettingViewController, true);
+}
 
 void MainViewController::openAD()
 {

@@ -1,5 +1,7 @@
 #include "platform/kits/FeedbackComponent.h"
 
+#include "platform/view/ViewController.h"
+
 namespace {
 FeedbackComponent* installed = nullptr;
 }
@@ -13,4 +15,11 @@ FeedbackComponent& FeedbackComponent::shared()
 void FeedbackComponent::setShared(FeedbackComponent* component)
 {
     installed = component;
+}
+
+ViewController* FeedbackComponent::feedbackViewController()
+{
+    auto* screen = new ViewController;
+    screen->navigationItem().setTitle(QStringLiteral("意见反馈"));
+    return screen;
 }

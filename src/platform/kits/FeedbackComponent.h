@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class ViewController;
+
 // Configuration of the feedback component: its service key and whether voice messages are offered.
 // The feedback screen itself is presented by the settings screen.
 class FeedbackComponent
@@ -12,6 +14,9 @@ public:
     virtual void setAudioEnabled(bool enabled) { m_audio = enabled; }
     QString appKey() const { return m_key; }
     bool audioEnabled() const { return m_audio; }
+
+    // A new feedback screen, to be presented modally; the presenter owns it.
+    virtual ViewController* feedbackViewController();
 
     static FeedbackComponent& shared();
     static void setShared(FeedbackComponent* component);

@@ -520,9 +520,53 @@ qint64 ImageLoader::diskCacheSize()
     return ImageDiskCache::size();
 }
 
-void ImageLoader::clearDisk()
+bool ImageLoader::clearDisk()
 {
-    ImageDiskCache::clear();
+    return ImageDiskCache::clear();
+}
+
+namespace {
+// One worker for the disk-cache folder's long walks, so they run in the order they were asked.
+QThreadPool& diskCacheWorker()
+{
+    static QThreadPool* pool = [] {
+        auto* created = new QThreadPool(QCoreApplication::instance());
+        created->setMaxThreadCount(1);
+        return created;
+    }();
+    return *pool;
+}
+
+// Runs `work` on the worker and hands its result to `answer` on the UI thread while `context` lives.
+// The worker holds only a guard: it never reads or writes the context itself.
+template <class Result>
+void runOnDiskCacheWorker(QObject* context, std::function<Result()> work, std::function<void(Result)> answer)
+{
+    QPointer<QObject> guard(context);
+    QPointer<QCoreApplication> app(QCoreApplication::instance());
+    diskCacheWorker().start([guard, app, work = std::move(work), answer = std::move(answer)]() mutable {
+        const Result result = work();
+        if (!app)
+            return;
+        QMetaObject::invokeMethod(
+            app.data(),
+            [guard, answer = std::move(answer), result] {
+                if (guard && answer)
+                    answer(result);
+            },
+            Qt::QueuedConnection);
+    });
+}
+} // namespace
+
+void ImageLoader::measureDiskCache(QObject* context, SizeAnswer answer)
+{
+    runOnDiskCacheWorker<qint64>(context, &ImageDiskCache::size, std::move(answer));
+}
+
+void ImageLoader::clearDiskInBackground(QObject* context, ClearAnswer answer)
+{
+    runOnDiskCacheWorker<bool>(context, &ImageDiskCache::clear, std::move(answer));
 }
 
 void ImageLoader::clearMemory()

@@ -73,11 +73,21 @@ public:
     // The file that holds the cached bytes of `url`: the SHA-1 of the whole address, in hex, inside
     // diskCachePath(). Nothing of the address itself ever becomes part of a path.
     static QString diskCacheFilePath(const QUrl& url);
-    // Sum of the sizes of the files in the disk cache (0 when it does not exist). Any thread.
+    // Sum of the sizes of the files in the disk cache (0 when it does not exist); folders weigh
+    // nothing and links are neither counted nor followed. Any thread.
     static qint64 diskCacheSize();
     // Removes everything inside the disk-cache folder; the caches folder and its other files stay. A
-    // download that is being decoded at that moment may still store its file afterwards.
-    static void clearDisk();
+    // download that is being decoded at that moment may still store its file afterwards, and caching
+    // goes on in a new folder. True when nothing was left behind. Any thread.
+    static bool clearDisk();
+
+    // The same two on a worker thread of their own, in the order asked (a measurement asked after a
+    // clearing sees the cleared folder). The answer comes on the UI thread, queued, and only while
+    // `context` lives; the worker never touches `context`.
+    using SizeAnswer = std::function<void(qint64 bytes)>;
+    using ClearAnswer = std::function<void(bool cleared)>;
+    static void measureDiskCache(QObject* context, SizeAnswer answer);
+    static void clearDiskInBackground(QObject* context, ClearAnswer answer);
 
     void clearMemory();
     qint64 memoryCacheLimit() const;
