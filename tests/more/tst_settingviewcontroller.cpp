@@ -8,12 +8,14 @@
 #include "data/DatabaseCopier.h"
 #include "data/UserDefaultsKeys.h"
 #include "data/UserSetting.h"
+#include "home/MainViewController.h"
 #include "more/AboutViewController.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/ImageLoader.h"
 #include "platform/view/AlertController.h"
+#include "platform/view/ImageButton.h"
 #include "platform/view/ImageView.h"
 #include "platform/view/Label.h"
 #include "platform/view/NavigationController.h"
@@ -28,6 +30,7 @@
 #include "ui/WaitView.h"
 
 #include "ScreenTestFixture.h"
+#include "TestContentServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,6 +101,7 @@ private slots:
     void feedbackRowPresentsTheFeedbackScreen();
     void aboutRowPushesAboutAndFavouritesRowStays();
     void backButtonReturnsToTheHomeList();
+    void homeListSettingsButtonPushesANewScreenEachTime();
 
 private:
     SettingViewController* push();
@@ -592,6 +596,28 @@ void TestSettingViewController::backButtonReturnsToTheHomeList()
     settings->returnButtonClick();
     m_screen->clock().advance(1);
     QCOMPARE(m_nav->viewControllers(), QList<ViewController*>{m_home.data()});
+}
+
+void TestSettingViewController::homeListSettingsButtonPushesANewScreenEachTime()
+{
+    // The home list's own requests have nowhere to go: only its bar matters here.
+    BuildSettings::setServerUrl(QStringLiteral("http://127.0.0.1:%1").arg(TestContentServer::closedPort()));
+    auto* home = new MainViewController;
+    auto* nav = new NavigationControllerPro(home);
+    m_screen->window()->setRootViewController(nav);
+    auto* button = qobject_cast<ImageButton*>(home->navigationItem().rightBarButtonItem());
+    QVERIFY(button);
+
+    emit button->touchUpInside();
+    m_screen->clock().advance(1);
+    emit button->touchUpInside();
+    m_screen->clock().advance(1);
+    const QList<ViewController*> stack = nav->viewControllers();
+    QCOMPARE(stack.size(), 3);
+    QVERIFY(qobject_cast<SettingViewController*>(stack[1]));
+    QVERIFY(qobject_cast<SettingViewController*>(stack[2]));
+    QVERIFY(stack[1] != stack[2]);
+    BuildSettings::setServerUrl(QString());
 }
 
 QTEST_MAIN(TestSettingViewController)
