@@ -218,6 +218,8 @@ void TestSettingViewController::rows()
         QCOMPARE(cell->accessoryType() == TableViewCell::AccessoryType::DisclosureIndicator, row.disclosure);
         QCOMPARE(!cell->imageView()->image().isNull(), icons);
         QCOMPARE(cell->detailTextLabel()->text(), row.at == kCacheRow ? QStringLiteral("0.00M") : QString());
+        // Every title shows whole, beside its switch or size too.
+        QVERIFY2(cell->textLabel()->width() >= cell->textLabel()->sizeHint().width(), where.constData());
     }
     for (Switch* s :
          {settings->lockScrenSwitch.data(), settings->picJieshaoSwitch.data(), settings->jiantiSwitch.data()})
