@@ -87,11 +87,10 @@ SettingViewController::SettingViewController(QObject* parent) : PortraitViewCont
 
 SettingViewController::~SettingViewController()
 {
-    // A switch that no row holds at the moment has no parent: it is this screen's to delete.
-    for (const QPointer<Switch>& s : {picJieshaoSwitch, lockScrenSwitch, jiantiSwitch}) {
-        if (s && !s->parent())
-            delete s.data();
-    }
+    // The switches are this screen's, whether a row holds one now or not; a row that goes later
+    // finds its switch gone.
+    for (const QPointer<Switch>& s : {picJieshaoSwitch, lockScrenSwitch, jiantiSwitch})
+        delete s.data();
 }
 
 void SettingViewController::viewDidLoad()
