@@ -160,6 +160,16 @@ int main(int argc, char** argv)
         aboutMs.push_back(pushUntilPainted(nav, new AboutViewController));
         popAndSettle(nav);
     }
+    // The same screen over an empty cache: what the screen costs by itself, without any walk.
+    QTemporaryDir emptyHome;
+    Storage::setCachesFolderOverride(emptyHome.filePath(QStringLiteral("Library/Caches")));
+    std::vector<double> emptyMs;
+    for (int run = 0; run < kRuns; ++run) {
+        emptyMs.push_back(pushUntilPainted(nav, new SettingViewController));
+        popAndSettle(nav);
+    }
+    Storage::setCachesFolderOverride(home.filePath(QStringLiteral("Library/Caches")));
+
     std::vector<double> blocks;
     for (int run = 0; run < 5; ++run)
         blocks.push_back(longestBlockUntilMeasured(nav));
@@ -171,6 +181,9 @@ int main(int argc, char** argv)
     std::printf("first frame: settings %.2f ms, About %.2f ms (medians of %d runs)\n", settings, about,
                 kRuns);
     std::printf("settings-first-frame-ratio: %.2f\n", about > 0 ? settings / about : -1.0);
+    const double empty = median(emptyMs);
+    std::printf("settings first frame over an empty cache: %.2f ms (full cache against empty: %.2f)\n", empty,
+                empty > 0 ? settings / empty : -1.0);
     std::printf("settings-ui-block-ms: %.2f (median of %zu runs, worst %.2f)\n", median(blocks),
                 blocks.size(), *std::max_element(blocks.begin(), blocks.end()));
     return 0;
