@@ -92,6 +92,7 @@ private slots:
     void simplifiedSwitch_data();
     void simplifiedSwitch();
     void clearingReportsAfterTheStepAndKeepsTheStores();
+    void failedClearingIsNotReportedAsDone();
     void clearingDeclined_data();
     void clearingDeclined();
     void measurementFromBeforeAClearingIsDropped();
@@ -473,6 +474,37 @@ void TestSettingViewController::clearingReportsAfterTheStepAndKeepsTheStores()
     // The row works again.
     settings->settingTable->tapRowAtIndexPath(kCacheRow);
     QVERIFY(AlertController::current());
+}
+
+void TestSettingViewController::failedClearingIsNotReportedAsDone()
+{
+    if (geteuid() == 0)
+        QSKIP("root may delete anything");
+    // A file in a folder that cannot be written to stays behind.
+    const QString locked = ImageLoader::diskCachePath() + QStringLiteral("/locked");
+    fillImageCache(1, 1000);
+    QVERIFY(QDir().mkpath(locked));
+    QFile kept(locked + QStringLiteral("/kept"));
+    QVERIFY(kept.open(QIODevice::WriteOnly));
+    kept.write("x");
+    kept.close();
+    QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+
+    SettingViewController* settings = push();
+    QSignalSpy stored(settings, &SettingViewController::cacheSizeStored);
+    QSignalSpy finished(settings, &SettingViewController::clearingFinished);
+    // Confirmed before the load's measurement can arrive, so the one size stored is the one after.
+    settings->settingTable->tapRowAtIndexPath(kCacheRow);
+    AlertController::current()->clickButtonAtIndex(1);
+    m_screen->clock().advance(2);
+    waitForStored(stored, 1);
+    QVERIFY(stored.first().first().toDouble() > 0);
+    m_screen->clock().advance(0.5);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.first().first().toBool(), false);
+    QCOMPARE(ToastView::queuedToasts().first()->textLabel()->text(), QStringLiteral("缓存图片清理失败"));
+    QVERIFY(!settings->qingchuLock);
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 void TestSettingViewController::clearingDeclined_data()
