@@ -72,8 +72,9 @@ public:
 
     // The image loader's disk-cache folder.
     static QString loadCachePath();
-    // Size in MB of the files under `path` (0 when nothing is there); folders weigh nothing and links
-    // are not followed.
+    // Size in MB of the files in the image loader's disk cache, `path` being its folder (0 when
+    // nothing is there); folders weigh nothing and links are not followed. Any other path measures 0:
+    // this screen measures nothing else.
     static float folderSizeAtPath(const QString& path);
     // Bytes of the file at `path`; 0 when it does not exist.
     static quint64 fileSizeAtPath(const QString& path);
