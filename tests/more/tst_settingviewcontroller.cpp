@@ -238,6 +238,9 @@ void TestSettingViewController::rows()
 void TestSettingViewController::cacheRowShowsTheMeasuredSizeHalfASecondLater()
 {
     fillImageCache(6, 256 * 1024); // 1.5 MB over three folders
+    QCOMPARE(SettingViewController::folderSizeAtPath(SettingViewController::loadCachePath()), 1.5f);
+    // The caches folder around it (the stores, the settings file) is never measured.
+    QCOMPARE(SettingViewController::folderSizeAtPath(m_screen->caches().path()), 0.0f);
     SettingViewController* settings = push();
     QSignalSpy stored(settings, &SettingViewController::cacheSizeStored);
     QCOMPARE(cacheRowText(), QStringLiteral("0.00M"));
