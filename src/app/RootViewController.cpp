@@ -1,6 +1,5 @@
 #include "app/RootViewController.h"
 
-#include "app/BuildSettings.h"
 #include "data/UserDefaultsKeys.h"
 #include "home/MainViewController.h"
 #include "platform/core/Application.h"
@@ -14,6 +13,7 @@
 #include "platform/view/Images.h"
 #include "platform/view/TapGestureRecognizer.h"
 #include "platform/view/View.h"
+#include "settings/BuildSettings.h"
 #include "ui/NavigationControllerPro.h"
 
 #include <QJsonDocument>

@@ -1,19 +1,17 @@
 #include "home/MainViewController.h"
 
-#include "app/BuildSettings.h"
 #include "data/Database.h"
 #include "data/Databasead.h"
 #include "data/RecordJson.h"
 #include "data/UserDefaultsKeys.h"
 #include "data/UserSetting.h"
-#include "home/OpenUrlViewController.h"
 #include "home/TujiCell.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DeviceProfile.h"
+#include "platform/core/SystemOpener.h"
 #include "platform/core/TextNumber.h"
 #include "platform/core/UserDefaults.h"
-#include "platform/kits/SystemOpener.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/ImageLoader.h"
 #include "platform/view/AlertController.h"
@@ -26,6 +24,9 @@
 #include "platform/view/PullToRefreshHeader.h"
 #include "platform/view/View.h"
 #include "platform/view/Window.h"
+#include "settings/BuildSettings.h"
+#include "ui/OpenUrlViewController.h"
+#include "ui/TitleBarBuilder.h"
 #include "ui/ToastView.h"
 #include "ui/WaitView.h"
 #include "viewer/DetailedViewController.h"
@@ -216,15 +217,7 @@ void MainViewController::logoOnLeft()
 
 void MainViewController::settingButton()
 {
-    auto* button = new ImageButton(QRectF(0, 0, 24, 24));
-    button->setBackgroundImage(Images::imageNamed(QStringLiteral("home-more-nor")), ImageButton::Normal);
-    button->setBackgroundImage(Images::imageNamed(QStringLiteral("home-more-down")),
-                               ImageButton::Highlighted);
-    connect(button, &ImageButton::touchUpInside, this, &MainViewController::settingButtonClick);
-    navigationItem().setRightBarButtonItem(button);
-    if (NavigationController* stack = navigationController();
-        stack && stack->isViewLoaded() && stack->topViewController() == this)
-        stack->updateNavigationBar();
+    TitleBarBuilder::moreButton(this, [this] { settingButtonClick(); });
 }
 
 void MainViewController::settingButtonClick() {}
@@ -233,12 +226,7 @@ void MainViewController::openAD()
 {
     if (m_adurl.isEmpty())
         return;
-    NavigationController* stack = navigationController();
-    if (!stack)
-        return;
-    auto* browser = new OpenUrlViewController;
-    browser->requestUrl = m_adurl;
-    stack->pushViewControllerAnimated(browser, true);
+    OpenUrlViewController::pushOnto(navigationController(), m_adurl);
 }
 
 void MainViewController::userSetting()
@@ -762,13 +750,9 @@ void MainViewController::closeButtonClick()
 
 void MainViewController::closeAndOpenUrl()
 {
-    auto* browser = new OpenUrlViewController;
-    browser->requestUrl = visitAde ? visitAde->adurl().value_or(QString()) : QString();
+    const QString address = visitAde ? visitAde->adurl().value_or(QString()) : QString();
     closeButtonClick();
-    if (NavigationController* stack = navigationController())
-        stack->pushViewControllerAnimated(browser, true);
-    else
-        delete browser;
+    OpenUrlViewController::pushOnto(navigationController(), address);
 }
 
 // --- HTTP ----------------------------------------------------------------------------------------------
