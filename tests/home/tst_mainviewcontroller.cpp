@@ -6,8 +6,11 @@
 #include "data/Database.h"
 #include "data/DatabaseCopier.h"
 #include "data/Databasead.h"
+#include "data/JsonText.h"
 #include "data/UserDefaultsKeys.h"
 #include "data/UserSetting.h"
+#include "home/AlbumListAnswer.h"
+#include "home/OnlineConfiguration.h"
 #include "home/TujiCell.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/DeviceProfile.h"
@@ -316,8 +319,8 @@ void tst_MainViewController::answerReading()
     QFETCH(QString, line);
     const QJsonObject object = QJsonDocument::fromJson(json).object();
     QVERIFY(!object.isEmpty());
-    QCOMPARE(MainViewController::integerValue(object, QStringLiteral("v")), integer);
-    QCOMPARE(MainViewController::sourceLine(object), line);
+    QCOMPARE(JsonText::integer(object, QStringLiteral("v")), integer);
+    QCOMPARE(OnlineConfiguration::sourceLine(object), line);
 }
 
 void tst_MainViewController::pageCount_data()
@@ -338,7 +341,7 @@ void tst_MainViewController::pageCount()
 {
     QFETCH(qint64, total);
     QFETCH(qint64, pages);
-    QCOMPARE(MainViewController::pageCountForTotal(total), pages);
+    QCOMPARE(AlbumListAnswer::pageCountForTotal(total), pages);
 }
 
 void tst_MainViewController::rowHeightAndLayoutByPixelWidth_data()
