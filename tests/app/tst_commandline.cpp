@@ -2,12 +2,12 @@
 // once the splash screen has handed over.
 #include "app/CommandLine.h"
 
-#include "app/BuildSettings.h"
 #include "app/RootViewController.h"
 #include "more/AppRecommendViewController.h"
 #include "platform/core/Application.h"
 #include "platform/view/NavigationController.h"
 #include "platform/view/Window.h"
+#include "settings/BuildSettings.h"
 #include "ui/PortraitViewController.h"
 
 #include "ScreenTestFixture.h"

@@ -3,7 +3,6 @@
 // its download button open, a reused row included.
 #include "more/AppRecommendViewController.h"
 
-#include "app/BuildSettings.h"
 #include "more/AppTableViewCell.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/view/ImageButton.h"
@@ -13,6 +12,7 @@
 #include "platform/view/TableView.h"
 #include "platform/view/View.h"
 #include "platform/view/Window.h"
+#include "settings/BuildSettings.h"
 #include "ui/NavigationControllerPro.h"
 #include "ui/PortraitViewController.h"
 #include "ui/ToastView.h"

@@ -3,7 +3,6 @@
 // screen while a measurement or the clearing step is still under way.
 #include "more/SettingViewController.h"
 
-#include "app/BuildSettings.h"
 #include "data/Database.h"
 #include "data/DatabaseCopier.h"
 #include "data/UserDefaultsKeys.h"
@@ -24,6 +23,7 @@
 #include "platform/view/TableViewCell.h"
 #include "platform/view/View.h"
 #include "platform/view/Window.h"
+#include "settings/BuildSettings.h"
 #include "ui/NavigationControllerPro.h"
 #include "ui/PortraitViewController.h"
 #include "ui/ToastView.h"
