@@ -259,14 +259,16 @@ QList<ShoucangItem> Database::selectShouCangData()
     return items;
 }
 
-void Database::deleteDataWhereId(const std::optional<QString>& picid)
+bool Database::deleteDataWhereId(const std::optional<QString>& picid)
 {
     if (!mDB)
-        return;
+        return false;
     try {
         SQLite::Statement remove(*mDB, R"(DELETE FROM "shoucang" WHERE "id" = ?)");
         StoreSql::bindText(remove, 1, picid);
         remove.exec();
+        return true;
     } catch (const SQLite::Exception&) {
+        return false;
     }
 }

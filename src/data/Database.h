@@ -57,7 +57,8 @@ public:
     bool selectShoucangWithPicid(const std::optional<QString>& picid);
     void insertintoShoucangWithValues(const QVariantMap& values);
     QList<ShoucangItem> selectShouCangData();
-    void deleteDataWhereId(const std::optional<QString>& picid);
+    // Deletes every favourite with the id. False when the statement failed: nothing was deleted.
+    bool deleteDataWhereId(const std::optional<QString>& picid);
 
 private:
     Database();

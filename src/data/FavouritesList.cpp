@@ -1,0 +1,52 @@
+#include "data/FavouritesList.h"
+
+#include "data/Database.h"
+
+FavouritesList::FavouritesList(QList<ShoucangItem> records) : m_records(std::move(records)) {}
+
+FavouritesList FavouritesList::fromMainStore()
+{
+    return FavouritesList(Database::sharedDatabase()->selectShouCangData());
+}
+
+FavouritesList::StoreDelete FavouritesList::mainStoreDelete()
+{
+    return [](const std::optional<QString>& id) { return Database::sharedDatabase()->deleteDataWhereId(id); };
+}
+
+const ShoucangItem* FavouritesList::recordAt(qint64 index) const
+{
+    if (index < 0 || index >= m_records.size())
+        return nullptr;
+    return &m_records.at(index);
+}
+
+QList<qint64> FavouritesList::applyRemovals(const QList<Removal>& removals,
+                                            const StoreDelete& deleteFromStore)
+{
+    // The ids to delete, in the order the removals name them, each once.
+    QList<std::optional<QString>> ids;
+    for (const Removal& removal : removals) {
+        const ShoucangItem* record = recordAt(removal.index);
+        // A favourite without an id cannot be named to the store: it stays.
+        if (!removal.id || !record || record->ids() != removal.id || ids.contains(removal.id))
+            continue;
+        ids.append(removal.id);
+    }
+
+    QList<std::optional<QString>> deleted;
+    for (const std::optional<QString>& id : ids) {
+        if (deleteFromStore && deleteFromStore(id))
+            deleted.append(id);
+    }
+
+    QList<qint64> removed;
+    for (qint64 i = 0; i < m_records.size(); ++i) {
+        if (deleted.contains(m_records.at(i).ids()))
+            removed.append(i);
+    }
+    // Largest first, so the indexes still to go stay valid.
+    for (auto it = removed.crbegin(); it != removed.crend(); ++it)
+        m_records.removeAt(*it);
+    return removed;
+}
