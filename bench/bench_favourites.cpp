@@ -44,9 +44,10 @@ class FavouritesHome
 public:
     FavouritesHome(int count, quint16 port) : m_caches(m_dir.filePath(QStringLiteral("Caches")))
     {
-        use();
+        Storage::setCachesFolderOverride(m_caches);
         DatabaseCopier::copyIfMissing(QStringLiteral("tavo12"), QStringLiteral("rdb"),
                                       QStringLiteral("tavo12.rdb"));
+        use();
         for (int i = 0; i < count; ++i) {
             Database::sharedDatabase()->insertintoShoucangWithValues(
                 {{QStringLiteral("id"), QString::number(100000 + i)},

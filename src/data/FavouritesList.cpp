@@ -2,11 +2,26 @@
 
 #include "data/Database.h"
 
+#include <utility>
+
 FavouritesList::FavouritesList(QList<ShoucangItem> records) : m_records(std::move(records)) {}
 
-FavouritesList FavouritesList::fromMainStore()
+FavouritesList::FavouritesList(QList<ShoucangItem> first, qint64 total, ReadRest readRest)
+    : m_records(std::move(first)), m_total(total), m_readRest(std::move(readRest))
 {
-    return FavouritesList(Database::sharedDatabase()->selectShouCangData());
+    if (m_total <= m_records.size())
+        m_readRest = nullptr;
+}
+
+FavouritesList FavouritesList::fromMainStore(qint64 firstCount)
+{
+    Database* store = Database::sharedDatabase();
+    if (firstCount < 0)
+        return FavouritesList(store->selectShouCangData());
+    const qint64 total = store->countShouCang();
+    return FavouritesList(store->selectShouCangData(0, firstCount), total, [](qint64 offset) {
+        return Database::sharedDatabase()->selectShouCangData(offset, -1);
+    });
 }
 
 FavouritesList::StoreDelete FavouritesList::mainStoreDelete()
@@ -14,8 +29,29 @@ FavouritesList::StoreDelete FavouritesList::mainStoreDelete()
     return [](const std::optional<QString>& id) { return Database::sharedDatabase()->deleteDataWhereId(id); };
 }
 
-const ShoucangItem* FavouritesList::recordAt(qint64 index) const
+qsizetype FavouritesList::size() const
 {
+    return m_readRest ? qsizetype(m_total) : m_records.size();
+}
+
+void FavouritesList::readRest()
+{
+    if (!m_readRest)
+        return;
+    const ReadRest read = std::exchange(m_readRest, nullptr);
+    m_records.append(read(m_records.size()));
+}
+
+const QList<ShoucangItem>& FavouritesList::records()
+{
+    readRest();
+    return m_records;
+}
+
+const ShoucangItem* FavouritesList::recordAt(qint64 index)
+{
+    if (index >= m_records.size())
+        readRest();
     if (index < 0 || index >= m_records.size())
         return nullptr;
     return &m_records.at(index);

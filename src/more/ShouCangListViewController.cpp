@@ -12,8 +12,11 @@
 #include "platform/view/View.h"
 #include "ui/TitleBarBuilder.h"
 
+#include <QEvent>
+#include <QMetaObject>
 #include <QUrl>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -43,6 +46,11 @@ void ShouCangListViewController::viewDidLoad()
 void ShouCangListViewController::viewWillAppear(bool animated)
 {
     PortraitViewController::viewWillAppear(animated);
+    showList();
+}
+
+void ShouCangListViewController::showList()
+{
     // A list that was empty at load has no table: there is nothing to reload.
     if (tujiLIstTable)
         tujiLIstTable->reloadData();
@@ -84,7 +92,30 @@ void ShouCangListViewController::format()
 
 void ShouCangListViewController::loadShoucangData()
 {
-    tujiListArray = std::make_shared<FavouritesList>(FavouritesList::fromMainStore());
+    // The rows of the first screen are read at once, the rest right after the list is first drawn.
+    const qreal height = View::frame(view()).height();
+    const qint64 firstScreen = hanggao > 0 ? qint64(std::ceil(height / qreal(hanggao))) + 1 : -1;
+    tujiListArray = std::make_shared<FavouritesList>(FavouritesList::fromMainStore(firstScreen));
+}
+
+void ShouCangListViewController::readRestOfList()
+{
+    if (!tujiListArray || tujiListArray->isFullyRead())
+        return;
+    const qsizetype counted = tujiListArray->size();
+    tujiListArray->readRest();
+    // The count and the rows come from one reading, so this only matters if the store changed.
+    if (tujiListArray->size() != counted)
+        showList();
+}
+
+bool ShouCangListViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == tujiLIstTable && event->type() == QEvent::Paint) {
+        tujiLIstTable->removeEventFilter(this);
+        QMetaObject::invokeMethod(this, &ShouCangListViewController::readRestOfList, Qt::QueuedConnection);
+    }
+    return PortraitViewController::eventFilter(watched, event);
 }
 
 void ShouCangListViewController::loadviews()
@@ -109,6 +140,7 @@ void ShouCangListViewController::createTujiListTable()
     tujiLIstTable->setDecelerationRate(0.5);
     tujiLIstTable->setBackgroundColor(kBackground);
     tujiLIstTable->setRowHeight(qreal(hanggao));
+    tujiLIstTable->installEventFilter(this);
     tujiLIstTable->show();
 }
 

@@ -65,6 +65,14 @@ public:
     QPointer<ImageView> nopicView;
     QPointer<Label> nopicLabel;
 
+protected:
+    // The table's first paint: the rest of a long list is read right after it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The table shows the list as it is now, and the empty view comes when the list is empty.
+    void showList();
+    void readRestOfList();
+
     OpenFavourite m_openFavourite;
 };

@@ -10,6 +10,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 const QString kNoId = QStringLiteral("<none>");
@@ -77,6 +79,10 @@ private slots:
     void applyRemovals();
     void mainStoreRefusingOneDeleteAgreesWithTheList();
     void mainStoreThatCannotBeOpenedKeepsEveryRecord();
+    void mainStoreReadInTwoPartsIsOneList_data();
+    void mainStoreReadInTwoPartsIsOneList();
+    void restIsReadOnceWhenFirstNeeded_data();
+    void restIsReadOnceWhenFirstNeeded();
 };
 
 void tst_FavouritesList::applyRemovals_data()
@@ -196,6 +202,82 @@ void tst_FavouritesList::mainStoreThatCannotBeOpenedKeepsEveryRecord()
     QVERIFY(list.applyRemovals({{0, QStringLiteral("p0")}}, FavouritesList::mainStoreDelete()).isEmpty());
     QCOMPARE(idsOf(list.records()), (QStringList{"p0", "p1"}));
     Database::resetSharedDatabase();
+}
+
+void tst_FavouritesList::mainStoreReadInTwoPartsIsOneList_data()
+{
+    QTest::addColumn<qint64>("firstCount");
+    QTest::addColumn<bool>("readAtOnce");
+    QTest::newRow("all at once") << qint64(-1) << true;
+    QTest::newRow("none first") << qint64(0) << false;
+    QTest::newRow("three first") << qint64(3) << false;
+    QTest::newRow("all but one first") << qint64(9) << false;
+    QTest::newRow("exactly all first") << qint64(10) << true;
+    QTest::newRow("more than all first") << qint64(11) << true;
+}
+
+void tst_FavouritesList::mainStoreReadInTwoPartsIsOneList()
+{
+    QFETCH(qint64, firstCount);
+    QFETCH(bool, readAtOnce);
+    TempCaches caches;
+    QVERIFY(DatabaseCopier::copyIfMissing(QStringLiteral("tavo12"), QStringLiteral("rdb"),
+                                          QStringLiteral("tavo12.rdb")));
+    // Stored out of name order: the list keeps the store's order.
+    QStringList stored = tenIds();
+    std::reverse(stored.begin(), stored.end());
+    for (const QString& id : stored)
+        Database::sharedDatabase()->insertintoShoucangWithValues(favourite(id));
+
+    FavouritesList list = FavouritesList::fromMainStore(firstCount);
+    QCOMPARE(list.size(), 10);
+    QCOMPARE(list.isFullyRead(), readAtOnce);
+    QCOMPARE(idsOf(list.records()), stored);
+    QVERIFY(list.isFullyRead());
+    QCOMPARE(list.size(), 10);
+    Database::resetSharedDatabase();
+}
+
+void tst_FavouritesList::restIsReadOnceWhenFirstNeeded_data()
+{
+    QTest::addColumn<QString>("ask");
+    QTest::addColumn<bool>("readsRest");
+    QTest::newRow("size") << "size" << false;
+    QTest::newRow("record read already") << "record 2" << false;
+    QTest::newRow("first record not read yet") << "record 3" << true;
+    QTest::newRow("last record") << "record 9" << true;
+    QTest::newRow("record past the end") << "record 10" << true;
+    QTest::newRow("every record") << "records" << true;
+    QTest::newRow("removals") << "removals" << true;
+}
+
+void tst_FavouritesList::restIsReadOnceWhenFirstNeeded()
+{
+    QFETCH(QString, ask);
+    QFETCH(bool, readsRest);
+    const QList<ShoucangItem> all = listOf(tenIds()).records();
+    QList<qint64> reads;
+    FavouritesList list(all.mid(0, 3), 10, [&](qint64 offset) {
+        reads << offset;
+        return all.mid(offset);
+    });
+
+    if (ask == QStringLiteral("size")) {
+        QCOMPARE(list.size(), 10);
+    } else if (ask.startsWith(QStringLiteral("record "))) {
+        const qint64 index = ask.mid(7).toLongLong();
+        const ShoucangItem* record = list.recordAt(index);
+        QCOMPARE(record ? record->ids() : std::nullopt, all.value(index).ids());
+    } else if (ask == QStringLiteral("records")) {
+        QCOMPARE(list.records(), all);
+    } else {
+        QCOMPARE(list.applyRemovals({{7, QStringLiteral("i7")}}, [](const auto&) { return true; }),
+                 QList<qint64>{7});
+    }
+    QCOMPARE(reads, readsRest ? QList<qint64>{3} : QList<qint64>());
+    // Read once: whatever is asked next reads nothing more.
+    list.records();
+    QCOMPARE(reads, QList<qint64>{3});
 }
 
 QTEST_GUILESS_MAIN(tst_FavouritesList)
