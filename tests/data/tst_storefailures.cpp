@@ -38,6 +38,8 @@ private:
         db->insertintoShoucangWithValues(favourite);
         QVERIFY(!db->selectShoucangWithPicid(QStringLiteral("1")));
         QVERIFY(db->selectShouCangData().isEmpty());
+        QVERIFY(db->selectShouCangData(0, 5).isEmpty());
+        QCOMPARE(db->countShouCang(), 0);
         QVERIFY(!db->deleteDataWhereId(QStringLiteral("1")));
 
         Databasead* ads = Databasead::sharedDatabase();

@@ -65,6 +65,7 @@ private slots:
     void emptyViewAnimatesOnceThenRests();
     void rowsAndTable_data();
     void rowsAndTable();
+    void longListReadsTheRestAfterItsFirstPaint();
     void tapHandsTheViewerTheListItself();
     void backButtonPopsOnlyThisScreen();
     void reusedCellWithUnusableThumbShowsNoPicture_data();
@@ -306,6 +307,18 @@ void tst_ShouCangListViewController::rowsAndTable()
     QVERIFY(selectedBackground);
     QCOMPARE(selectedBackground->backgroundColor().alpha(), 0);
     QVERIFY(selectedBackground->findChildren<QWidget*>().isEmpty());
+}
+
+void tst_ShouCangListViewController::longListReadsTheRestAfterItsFirstPaint()
+{
+    storeFavourites(40);
+    pushList();
+    QCOMPARE(list->tujiLIstTable->numberOfRowsInSection(0), 40);
+    // Nothing asks for the records past the first screen: the list reads them once it has been drawn.
+    QVERIFY(screen->waitForWindow());
+    QTRY_VERIFY(list->tujiListArray->isFullyRead());
+    QCOMPARE(list->tujiListArray->size(), 40);
+    QCOMPARE(list->tujiListArray->recordAt(39)->ids(), std::optional<QString>(QStringLiteral("p39")));
 }
 
 void tst_ShouCangListViewController::tapHandsTheViewerTheListItself()
