@@ -8,6 +8,7 @@
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/Storage.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/view/Images.h"
 #include "platform/view/View.h"
 #include "platform/view/Window.h"
 #include "ui/NavigationControllerPro.h"
@@ -45,6 +46,8 @@ int main(int argc, char** argv)
     window.setBackgroundColor(Qt::white);
     auto* below = new ViewController;
     auto* stack = new NavigationControllerPro(below);
+    // The bar as the application draws it from system 7.0 on.
+    stack->setNavigationBarBackgroundImage(Images::imageNamed(QStringLiteral("topbj2")));
     window.setRootViewController(stack);
     window.makeKeyAndVisible();
     stack->pushViewControllerAnimated(new ShouCangListViewController, true);
