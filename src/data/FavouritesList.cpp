@@ -48,22 +48,24 @@ const QList<ShoucangItem>& FavouritesList::records()
     return m_records;
 }
 
-const ShoucangItem* FavouritesList::recordAt(qint64 index)
+std::optional<ShoucangItem> FavouritesList::recordAt(qint64 index)
 {
     if (index >= m_records.size())
         readRest();
     if (index < 0 || index >= m_records.size())
-        return nullptr;
-    return &m_records.at(index);
+        return std::nullopt;
+    return m_records.at(index);
 }
 
 QList<qint64> FavouritesList::applyRemovals(const QList<Removal>& removals,
                                             const StoreDelete& deleteFromStore)
 {
+    // Indexes and ids mean the whole list, and the rest is read from where the first part ends.
+    readRest();
     // The ids to delete, in the order the removals name them, each once.
     QList<std::optional<QString>> ids;
     for (const Removal& removal : removals) {
-        const ShoucangItem* record = recordAt(removal.index);
+        const std::optional<ShoucangItem> record = recordAt(removal.index);
         // A favourite without an id cannot be named to the store: it stays.
         if (!removal.id || !record || record->ids() != removal.id || ids.contains(removal.id))
             continue;

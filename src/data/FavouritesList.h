@@ -51,9 +51,9 @@ public:
     void readRest();
     // Every record (reads the rest first).
     const QList<ShoucangItem>& records();
-    // The record at `index`, or nullptr when the index is out of range. Reads the rest when the index
-    // is past what is read.
-    const ShoucangItem* recordAt(qint64 index);
+    // A copy of the record at `index` (the list may change under a reference kept), or none when the
+    // index is out of range. Reads the rest when the index is past what is read.
+    std::optional<ShoucangItem> recordAt(qint64 index);
 
     // Applies the removals, all indexes meaning the list as it is now (before any of them). A pair
     // counts when its index is in range and the record there has that id (a record without an id

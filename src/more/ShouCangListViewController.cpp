@@ -208,7 +208,8 @@ TableViewCell* ShouCangListViewController::tableViewCellForRowAtIndexPath(TableV
     // The picture is decoded at the size it is shown: give the cell the row's size before loading.
     View::setFrame(cell, QRectF(0, 0, View::frame(tableView).width(), qreal(hanggao)));
 
-    const ShoucangItem* item = tujiListArray ? tujiListArray->recordAt(indexPath.row) : nullptr;
+    const std::optional<ShoucangItem> item =
+        tujiListArray ? tujiListArray->recordAt(indexPath.row) : std::nullopt;
     if (item && cell->shoucangPic) {
         // Also clears what the cell showed for its last row: a thumb that is no web address shows no
         // picture rather than the one before.

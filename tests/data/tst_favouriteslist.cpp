@@ -248,7 +248,8 @@ void tst_FavouritesList::restIsReadOnceWhenFirstNeeded_data()
     QTest::newRow("last record") << "record 9" << true;
     QTest::newRow("record past the end") << "record 10" << true;
     QTest::newRow("every record") << "records" << true;
-    QTest::newRow("removals") << "removals" << true;
+    QTest::newRow("removal past the first part") << "removal 7" << true;
+    QTest::newRow("removal inside the first part") << "removal 1" << true;
 }
 
 void tst_FavouritesList::restIsReadOnceWhenFirstNeeded()
@@ -266,13 +267,17 @@ void tst_FavouritesList::restIsReadOnceWhenFirstNeeded()
         QCOMPARE(list.size(), 10);
     } else if (ask.startsWith(QStringLiteral("record "))) {
         const qint64 index = ask.mid(7).toLongLong();
-        const ShoucangItem* record = list.recordAt(index);
+        const std::optional<ShoucangItem> record = list.recordAt(index);
         QCOMPARE(record ? record->ids() : std::nullopt, all.value(index).ids());
     } else if (ask == QStringLiteral("records")) {
         QCOMPARE(list.records(), all);
     } else {
-        QCOMPARE(list.applyRemovals({{7, QStringLiteral("i7")}}, [](const auto&) { return true; }),
-                 QList<qint64>{7});
+        const qint64 index = ask.mid(8).toLongLong();
+        QCOMPARE(list.applyRemovals({{index, all.at(index).ids()}}, [](const auto&) { return true; }),
+                 QList<qint64>{index});
+        QList<ShoucangItem> left = all;
+        left.removeAt(index);
+        QCOMPARE(list.records(), left);
     }
     QCOMPARE(reads, readsRest ? QList<qint64>{3} : QList<qint64>());
     // Read once: whatever is asked next reads nothing more.
