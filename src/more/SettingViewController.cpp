@@ -4,6 +4,7 @@
 #include "data/UserSetting.h"
 #include "more/AboutViewController.h"
 #include "more/SettingSwitchCell.h"
+#include "more/ShouCangListViewController.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DeviceProfile.h"
@@ -217,7 +218,8 @@ void SettingViewController::tableViewDidSelectRowAtIndexPath(TableView* tableVie
 {
     switch (rowAt(indexPath)) {
     case Row::Favourites:
-        // The favourites list is not part of the application yet.
+        if (NavigationController* stack = navigationController())
+            stack->pushViewControllerAnimated(new ShouCangListViewController, true);
         break;
     case Row::Cache:
         if (!qingchuLock)

@@ -9,6 +9,7 @@
 #include "data/UserSetting.h"
 #include "home/MainViewController.h"
 #include "more/AboutViewController.h"
+#include "more/ShouCangListViewController.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/UserDefaults.h"
@@ -100,7 +101,7 @@ private slots:
     void screenLeftDuringTheClearingStep();
     void rateRowOpensTheStorePageOnly();
     void feedbackRowPresentsTheFeedbackScreen();
-    void aboutRowPushesAboutAndFavouritesRowStays();
+    void favouritesAndAboutRowsPushTheirScreens();
     void backButtonReturnsToTheHomeList();
     void homeListSettingsButtonPushesANewScreenEachTime();
 
@@ -612,12 +613,13 @@ void TestSettingViewController::feedbackRowPresentsTheFeedbackScreen()
     QCOMPARE(m_nav->viewControllers().last(), settings);
 }
 
-void TestSettingViewController::aboutRowPushesAboutAndFavouritesRowStays()
+void TestSettingViewController::favouritesAndAboutRowsPushTheirScreens()
 {
     SettingViewController* settings = push();
     settings->settingTable->tapRowAtIndexPath({0, 0});
     m_screen->clock().advance(1);
-    QCOMPARE(m_nav->topViewController(), settings);
+    QVERIFY(qobject_cast<ShouCangListViewController*>(m_nav->topViewController()));
+    m_nav->popViewControllerAnimated(false);
     QVERIFY(!settings->settingTable->indexPathForSelectedRow());
 
     settings->settingTable->tapRowAtIndexPath({3, 2});
