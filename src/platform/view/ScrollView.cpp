@@ -1,6 +1,8 @@
 #include "platform/view/ScrollView.h"
 
 #include "platform/core/Clock.h"
+#include "platform/view/ScrollInputRouter.h"
+#include "platform/view/ScrollPhysics.h"
 #include "platform/view/ScrollViewDelegate.h"
 
 #include <QApplication>
@@ -11,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -19,22 +20,9 @@
 namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
-// Motion ends once less than this is left to go (points).
-constexpr double kRestDistance = 0.5;
-constexpr double kRubberBandFactor = 0.55;
-// Stiffness of the critically damped spring that brings the offset back to an edge or onto a page:
-// a 100-point pull settles in about 0.35 s, a whole page in about 0.4 s, never past the target.
-constexpr double kSpringOmega = 23.0;
-constexpr double kSpringRestVelocity = 30.0;
-constexpr double kSpringMaxSeconds = 3.0;
-// Velocity comes from the pointer's movement in the last tenth of a second before release.
-constexpr double kVelocityWindowMs = 100.0;
+constexpr double kRestDistance = ScrollPhysics::kRestDistance;
 // A pinch may pass the zoom limits by this factor while it lasts.
 constexpr double kPinchOvershoot = 2.0;
-// Ctrl+wheel: one notch zooms by this factor.
-constexpr double kWheelZoomPerNotch = 1.2;
-// Key and wheel-page flings use this speed (points per second) to name their direction.
-constexpr double kSyntheticFlingVelocity = 1000.0;
 
 bool isFinite(double v)
 {
@@ -62,167 +50,6 @@ void setComponent(QPointF& p, int axis, double v)
         p.setY(v);
 }
 
-// How far the content follows a pull of x points past an edge of a view D points long.
-double rubberBand(double x, double dimension)
-{
-    if (dimension <= 0 || x <= 0)
-        return 0;
-    return (1.0 - 1.0 / (x * kRubberBandFactor / dimension + 1.0)) * dimension;
-}
-
-// The pull that shows b points past the edge (the inverse of rubberBand).
-double rubberBandPull(double b, double dimension)
-{
-    if (dimension <= 0 || b <= 0)
-        return 0;
-    const double ratio = std::min(b / dimension, 0.99);
-    return dimension / kRubberBandFactor * (1.0 / (1.0 - ratio) - 1.0);
-}
-
-// A drag from anywhere inside a scroll view goes to the innermost scroll view under the pointer
-// that scrolls, even when a subview took the press. Spontaneous mouse events only: the first
-// delivery of each, before Qt propagates it to the parents.
-class ScrollInputRouter : public QObject
-{
-public:
-    static void ensureInstalled()
-    {
-        static ScrollInputRouter* router = nullptr;
-        if (!router && qApp) {
-            router = new ScrollInputRouter(qApp);
-            qApp->installEventFilter(router);
-        }
-    }
-
-    explicit ScrollInputRouter(QObject* parent) : QObject(parent) {}
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::MouseButtonRelease:
-            break;
-        default:
-            return false;
-        }
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || !event->spontaneous())
-            return false;
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        const QPointF global = mouse->globalPosition();
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick: {
-            if (mouse->button() != Qt::LeftButton)
-                return false;
-            m_scrollView = scrollViewFor(widget);
-            m_receiver = widget;
-            m_press = m_last = global;
-            m_dragging = false;
-            m_samples.clear();
-            m_samples.push_back({nowMs(), global});
-            return false;
-        }
-        case QEvent::MouseMove: {
-            if (!m_scrollView || !(mouse->buttons() & Qt::LeftButton))
-                return false;
-            if (!m_dragging) {
-                const QPointF moved = global - m_press;
-                if (std::hypot(moved.x(), moved.y()) < ScrollView::kDragStartDistance)
-                    return false;
-                m_dragging = true;
-                m_scrollView->beginDrag();
-            }
-            record(global);
-            const QPointF delta = global - m_last;
-            m_last = global;
-            if (m_scrollView)
-                m_scrollView->dragBy(delta);
-            return true;
-        }
-        case QEvent::MouseButtonRelease: {
-            if (mouse->button() != Qt::LeftButton)
-                return false;
-            QPointer<ScrollView> view = m_scrollView;
-            m_scrollView = nullptr;
-            if (!m_dragging)
-                return false;
-            m_dragging = false;
-            record(global);
-            const QPointF velocity = releaseVelocity();
-            if (view && global != m_last)
-                view->dragBy(global - m_last);
-            if (view)
-                view->endDrag(velocity);
-            // The subview that took the press hears its release outside itself, so it un-presses
-            // without acting on it.
-            if (m_receiver) {
-                const QPointF outside(-1e6, -1e6);
-                QMouseEvent release(QEvent::MouseButtonRelease, outside, outside, outside, Qt::LeftButton,
-                                    Qt::NoButton, mouse->modifiers(), mouse->pointingDevice());
-                QCoreApplication::sendEvent(m_receiver, &release);
-            }
-            m_receiver = nullptr;
-            return true;
-        }
-        default:
-            return false;
-        }
-    }
-
-private:
-    struct Sample
-    {
-        qint64 ms;
-        QPointF position;
-    };
-
-    static ScrollView* scrollViewFor(QWidget* widget)
-    {
-        for (QWidget* w = widget; w; w = w->parentWidget()) {
-            if (auto* view = qobject_cast<ScrollView*>(w);
-                view && view->isScrollEnabled() && view->isEnabled())
-                return view;
-            if (w->isWindow())
-                break;
-        }
-        return nullptr;
-    }
-
-    void record(const QPointF& position)
-    {
-        m_samples.push_back({nowMs(), position});
-        while (m_samples.size() > 32)
-            m_samples.pop_front();
-    }
-
-    QPointF releaseVelocity() const
-    {
-        if (m_samples.empty())
-            return {};
-        const Sample& last = m_samples.back();
-        const Sample* first = &last;
-        for (auto it = m_samples.rbegin(); it != m_samples.rend(); ++it) {
-            if (double(last.ms - it->ms) > kVelocityWindowMs)
-                break;
-            first = &*it;
-        }
-        const double seconds = double(last.ms - first->ms) / 1000.0;
-        if (seconds <= 0)
-            return {};
-        return (last.position - first->position) / seconds;
-    }
-
-    QPointer<ScrollView> m_scrollView;
-    QPointer<QWidget> m_receiver;
-    QPointF m_press;
-    QPointF m_last;
-    bool m_dragging = false;
-    std::deque<Sample> m_samples;
-};
-
 } // namespace
 
 class ScrollView::Private
@@ -230,22 +57,7 @@ class ScrollView::Private
 public:
     explicit Private(ScrollView* view) : q(view) {}
 
-    // One axis of a motion after release: a deceleration, or a spring towards a target.
-    struct AxisMotion
-    {
-        enum Phase { Idle, Decelerate, Spring } phase = Idle;
-        double start = 0;
-        double velocity = 0; // offset units per second at the start of the phase
-        double target = 0;
-        bool toEdge = false; // a spring back whose target follows the edge (an inset may change)
-        qint64 startMs = 0;
-        bool lowEdge = false;
-
-        static AxisMotion spring(double from, double velocity, double target, qint64 now, int edge = 0)
-        {
-            return AxisMotion{Spring, from, velocity, target, edge != 0, now, edge < 0};
-        }
-    };
+    using AxisMotion = ScrollPhysics::Motion;
 
     ScrollView* q;
     QWidget* contentView = nullptr;
@@ -309,11 +121,7 @@ public:
     QPointF zoomOffsetTo;
     qint64 zoomStartMs = 0;
 
-    // Wheel bursts.
-    bool wheelDragging = false;
-    bool wheelZooming = false;
-    QPointF wheelNet;
-    quint64 wheelGeneration = 0;
+    ScrollInputRouter::WheelBurst wheel;
 
     // Calls the delegate; false when the scroll view did not survive the call.
     template <typename F> bool tell(F&& f)
@@ -484,35 +292,22 @@ public:
         return tell([this](ScrollViewDelegate* d) { d->scrollViewDidScroll(q); });
     }
 
+    ScrollPhysics::Edges edges(int axis) const { return {minOf(axis), maxOf(axis)}; }
+
     // Offset during a drag for an unconstrained offset: rubber band past the edges, or the edge.
     double constrain(int axis, double raw) const
     {
-        const double lo = minOf(axis);
-        const double hi = maxOf(axis);
-        const double length = viewLength(axis);
-        if (raw < lo)
-            return bounces ? lo - rubberBand(lo - raw, length) : lo;
-        if (raw > hi)
-            return bounces ? hi + rubberBand(raw - hi, length) : hi;
-        return raw;
+        return ScrollPhysics::constrain(raw, edges(axis), viewLength(axis), bounces);
     }
 
     double unconstrain(int axis, double shown) const
     {
-        const double lo = minOf(axis);
-        const double hi = maxOf(axis);
-        const double length = viewLength(axis);
-        if (shown < lo)
-            return lo - rubberBandPull(lo - shown, length);
-        if (shown > hi)
-            return hi + rubberBandPull(shown - hi, length);
-        return shown;
+        return ScrollPhysics::unconstrain(shown, edges(axis), viewLength(axis));
     }
 
     bool motionRunning() const
     {
-        return motion[0].phase != AxisMotion::Idle || motion[1].phase != AxisMotion::Idle || animating ||
-               zoomAnimating;
+        return motion[0].running() || motion[1].running() || animating || zoomAnimating;
     }
 
     // Stops every motion where it is, without end events; an interrupted offset animation reports
@@ -553,66 +348,8 @@ public:
     // The axis's offset now; switches phases and ends the motion when it comes to rest.
     double stepAxis(int axis, qint64 now, bool toEnd)
     {
-        AxisMotion& m = motion[axis];
-        const double current = component(offset, axis);
-        if (m.phase == AxisMotion::Decelerate) {
-            const double elapsedMs = double(now - m.startMs);
-            const double total = m.velocity / 1000.0 * rate / (1.0 - rate);
-            double pos = m.start + total * (1.0 - std::pow(rate, elapsedMs));
-            const double left = total * std::pow(rate, elapsedMs);
-            const double velocity = m.velocity * std::pow(rate, elapsedMs);
-            if (toEnd || std::abs(left) < kRestDistance)
-                pos = m.start + total;
-            const double lo = minOf(axis);
-            const double hi = maxOf(axis);
-            if (pos < lo || pos > hi) {
-                const double edge = pos < lo ? lo : hi;
-                if (!bounces || toEnd) {
-                    m.phase = AxisMotion::Idle;
-                    return edge;
-                }
-                // Past the edge: the speed left carries it out a little, then it comes back.
-                m = AxisMotion::spring(pos, velocity, edge, now, pos < lo ? -1 : 1);
-                return pos;
-            }
-            if (toEnd || std::abs(left) < kRestDistance)
-                m.phase = AxisMotion::Idle;
-            return pos;
-        }
-        if (m.phase == AxisMotion::Spring) {
-            if (m.toEdge) {
-                // The edge may move while springing back (an inset set by a pull-to-refresh header).
-                const double edge = m.lowEdge ? minOf(axis) : maxOf(axis);
-                if (std::abs(edge - m.target) > 0.001) {
-                    const double velocity = springVelocity(m, now);
-                    m = AxisMotion::spring(current, velocity, edge, now, m.lowEdge ? -1 : 1);
-                }
-            }
-            if (toEnd) {
-                m.phase = AxisMotion::Idle;
-                return m.target;
-            }
-            const double t = double(now - m.startMs) / 1000.0;
-            const double x0 = m.start - m.target;
-            const double e = std::exp(-kSpringOmega * t);
-            const double displacement = (x0 + (m.velocity + kSpringOmega * x0) * t) * e;
-            const double velocity = springVelocity(m, now);
-            if ((std::abs(displacement) < kRestDistance && std::abs(velocity) < kSpringRestVelocity) ||
-                t > kSpringMaxSeconds) {
-                m.phase = AxisMotion::Idle;
-                return m.target;
-            }
-            return m.target + displacement;
-        }
-        return current;
-    }
-
-    static double springVelocity(const AxisMotion& m, qint64 now)
-    {
-        const double t = double(now - m.startMs) / 1000.0;
-        const double x0 = m.start - m.target;
-        return std::exp(-kSpringOmega * t) *
-               (m.velocity - kSpringOmega * (m.velocity + kSpringOmega * x0) * t);
+        return ScrollPhysics::step(motion[axis], now, toEnd, component(offset, axis), edges(axis), rate,
+                                   bounces);
     }
 
     // One frame of every running motion (or its end at once with toEnd), then the end events.
@@ -646,10 +383,10 @@ public:
                 animationEnded = true;
             }
         }
-        if (motion[0].phase != AxisMotion::Idle || motion[1].phase != AxisMotion::Idle) {
+        if (motion[0].running() || motion[1].running()) {
             QPointF to = offset;
             for (int axis = 0; axis < 2; ++axis) {
-                if (motion[axis].phase != AxisMotion::Idle)
+                if (motion[axis].running())
                     setComponent(to, axis, stepAxis(axis, now, toEnd));
             }
             if (!setOffset(to))
@@ -747,9 +484,8 @@ public:
                 spring = true;
                 edge = pos < lo ? -1 : 1;
             } else if (canScroll(axis) && rate > 0 && rate < 1) {
-                const double total = v / 1000.0 * rate / (1.0 - rate);
-                if (std::abs(total) >= kRestDistance) {
-                    m = AxisMotion{AxisMotion::Decelerate, pos, v, 0, false, now, false};
+                if (std::abs(ScrollPhysics::decelerationDistance(v, rate)) >= kRestDistance) {
+                    m = ScrollPhysics::deceleration(pos, v, now);
                     moves = true;
                 }
                 continue;
@@ -758,7 +494,7 @@ public:
                 // Outward speed carries on into the spring; speed towards the target is dropped so it
                 // never passes the target.
                 const double outward = (pos - target) * v > 0 ? v : 0.0;
-                m = AxisMotion::spring(pos, explicitTarget ? 0.0 : outward, target, now, edge);
+                m = ScrollPhysics::spring(pos, explicitTarget ? 0.0 : outward, target, now, edge);
                 moves = true;
             } else if (spring && target != pos) {
                 // Within half a point: it lands there at once.
@@ -773,21 +509,8 @@ public:
 
     double pageTarget(int axis, double pos, double velocity) const
     {
-        const double page = viewLength(axis);
-        const double lo = minOf(axis);
-        const double hi = maxOf(axis);
-        if (!(page > 0) || !isFinite(pos))
-            return std::clamp(pos, lo, hi);
-        const double startPage = std::round(component(dragStartOffset, axis) / page);
-        double target;
-        if (velocity >= kPagingFlingVelocity)
-            target = std::floor(pos / page + 1e-9) + 1;
-        else if (velocity <= -kPagingFlingVelocity)
-            target = std::ceil(pos / page - 1e-9) - 1;
-        else
-            target = std::round(pos / page);
-        target = std::clamp(target, startPage - 1, startPage + 1);
-        return std::clamp(target * page, lo, hi);
+        return ScrollPhysics::pageTarget(pos, velocity, component(dragStartOffset, axis), viewLength(axis),
+                                         edges(axis));
     }
 
     // A drag that ends now: the delegate calls in the platform's order, then the motion.
@@ -845,36 +568,6 @@ public:
             outer->dragBy(finger);
         }
         return delta;
-    }
-
-    void endWheelBurst()
-    {
-        if (wheelZooming) {
-            wheelZooming = false;
-            q->endPinch();
-            return;
-        }
-        if (!wheelDragging)
-            return;
-        wheelDragging = false;
-        QPointF velocity;
-        if (paging) {
-            for (int axis = 0; axis < 2; ++axis) {
-                const double net = component(wheelNet, axis);
-                if (std::abs(net) >= kWheelPageDistance)
-                    setComponent(velocity, axis, -std::copysign(kSyntheticFlingVelocity, net));
-            }
-        }
-        q->endDrag(velocity);
-    }
-
-    void restartWheelIdle()
-    {
-        const quint64 generation = ++wheelGeneration;
-        Clock::shared().after(kWheelIdleSeconds, q, [this, generation] {
-            if (generation == wheelGeneration)
-                endWheelBurst();
-        });
     }
 };
 
@@ -1372,130 +1065,55 @@ void ScrollView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void ScrollView::wheelEvent(QWheelEvent* event)
 {
-    if (!d->scrollEnabled || (d->tracking && !d->wheelDragging)) {
-        event->ignore();
-        return;
-    }
-    const QPointF position = event->position();
-    if (event->modifiers() & Qt::ControlModifier) {
-        if (!d->currentZoomView()) {
-            event->ignore();
-            return;
-        }
-        const double notches = event->angleDelta().y() / 120.0;
-        if (!d->pinching) {
-            beginPinch();
-            d->wheelZooming = true;
-        }
-        pinchBy(std::pow(kWheelZoomPerNotch, notches), position);
-        d->restartWheelIdle();
-        event->accept();
-        return;
-    }
-    QPointF finger = !event->pixelDelta().isNull() ? QPointF(event->pixelDelta())
-                                                   : QPointF(event->angleDelta()) / 120.0 * kWheelStep;
-    if (event->inverted())
-        finger = -finger;
-    // A plain wheel on a view that only scrolls sideways moves it sideways.
-    if (finger.x() == 0 && !d->canScroll(1) && (d->canScroll(0) || d->nested))
-        finger = QPointF(finger.y(), 0);
-    const bool nestedForward = d->nested && d->outerScrollView();
-    if (!nestedForward && !((finger.x() != 0 && d->canScroll(0)) || (finger.y() != 0 && d->canScroll(1)))) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    if (!d->wheelDragging) {
-        beginDrag();
-        if (!d->tracking)
-            return;
-        d->wheelDragging = true;
-        d->wheelNet = {};
-    }
-    d->wheelNet -= finger;
-    QPointer<ScrollView> self(this);
-    dragBy(finger);
-    if (self)
-        d->restartWheelIdle();
+    event->setAccepted(ScrollInputRouter::wheel(this, event));
 }
 
 void ScrollView::keyPressEvent(QKeyEvent* event)
 {
-    if (!d->scrollEnabled || d->tracking) {
-        View::keyPressEvent(event);
+    if (ScrollInputRouter::key(this, event)) {
+        event->accept();
         return;
     }
-    const QPointF lo = d->minOffset();
-    const QPointF hi = d->maxOffset(d->zoom);
-    QPointF to = d->offset;
-    int axis = -1;
-    double step = 0;
-    const bool horizontalPager = d->paging && d->canScroll(0);
-    switch (event->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-        axis = 0;
-        step = (d->paging ? width() : kKeyLineStep) * (event->key() == Qt::Key_Left ? -1 : 1);
-        break;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        axis = 1;
-        step = (d->paging ? height() : kKeyLineStep) * (event->key() == Qt::Key_Up ? -1 : 1);
-        break;
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        axis = horizontalPager || !d->canScroll(1) ? 0 : 1;
-        step = d->paging ? d->viewLength(axis) : std::max(0.0, d->viewLength(axis) - kKeyLineStep);
-        if (event->key() == Qt::Key_PageUp)
-            step = -step;
-        break;
-    case Qt::Key_Home:
-    case Qt::Key_End:
-        axis = horizontalPager || !d->canScroll(1) ? 0 : 1;
-        setComponent(to, axis, component(event->key() == Qt::Key_Home ? lo : hi, axis));
-        break;
-    default:
-        break;
-    }
-    if (axis < 0 || !d->canScroll(axis)) {
-        View::keyPressEvent(event);
-        return;
-    }
-    event->accept();
-    if (step != 0) {
-        double from = component(d->offset, axis);
-        if (d->paging && d->viewLength(axis) > 0)
-            from = std::round(from / d->viewLength(axis)) * d->viewLength(axis);
-        setComponent(to, axis, from + step);
-    }
-    // A key is a drag that ends at once and travels to its target like a deceleration.
-    beginDrag();
-    if (!d->tracking || d->forwardAll)
-        return;
-    d->finishDrag(QPointF(), d->clamped(to, d->zoom));
+    View::keyPressEvent(event);
 }
 
 bool ScrollView::event(QEvent* event)
 {
-    if (event->type() == QEvent::NativeGesture) {
-        auto* gesture = static_cast<QNativeGestureEvent*>(event);
-        switch (gesture->gestureType()) {
-        case Qt::BeginNativeGesture:
-            beginPinch();
-            break;
-        case Qt::ZoomNativeGesture:
-            pinchBy(1.0 + gesture->value(), gesture->position());
-            break;
-        case Qt::EndNativeGesture:
-            endPinch();
-            break;
-        default:
-            return View::event(event);
-        }
+    if (event->type() == QEvent::NativeGesture &&
+        ScrollInputRouter::nativeGesture(this, static_cast<QNativeGestureEvent*>(event))) {
         event->accept();
         return true;
     }
     return View::event(event);
+}
+
+ScrollInputRouter::WheelBurst& ScrollView::wheelBurst()
+{
+    return d->wheel;
+}
+
+bool ScrollView::hasViewForZooming()
+{
+    return d->currentZoomView() != nullptr;
+}
+
+bool ScrollView::canScrollAlong(int axis) const
+{
+    return d->canScroll(axis);
+}
+
+ScrollView* ScrollView::enclosingScrollView() const
+{
+    return d->outerScrollView();
+}
+
+void ScrollView::moveByKey(const QPointF& target)
+{
+    // A key is a drag that ends at once and travels to its target like a deceleration.
+    beginDrag();
+    if (!d->tracking || d->forwardAll)
+        return;
+    d->finishDrag(QPointF(), d->clamped(target, d->zoom));
 }
 
 void ScrollView::resizeEvent(QResizeEvent* event)

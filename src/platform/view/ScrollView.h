@@ -3,6 +3,8 @@
 #include "platform/view/View.h"
 
 #include "platform/view/Animator.h"
+#include "platform/view/ScrollInputRouter.h"
+#include "platform/view/ScrollPhysics.h"
 
 #include <QMarginsF>
 #include <QPointF>
@@ -17,6 +19,7 @@ class ScrollViewDelegate;
 
 // A scroll view as the phone platform has it: a content view moved by a content offset, with paging,
 // deceleration, rubber band and spring back at the edges, and zoom of one view the delegate names.
+// The motion rules are ScrollPhysics's; desktop input comes through ScrollInputRouter.
 // All motion (deceleration, spring back, animated offsets and zooms) runs on the shared Clock, so
 // tests advance it instead of sleeping. Mouse drag, wheel and touchpad scroll, arrow/page/Home/End
 // keys, Ctrl+wheel and pinch map onto the same calls a test can make directly (beginDrag, dragBy,
@@ -46,7 +49,7 @@ public:
     // Animated offsets and zooms.
     static constexpr double kAnimationSeconds = 0.3;
     // A release with at least this speed (points per second) is a fling for paging.
-    static constexpr double kPagingFlingVelocity = 250.0;
+    static constexpr double kPagingFlingVelocity = ScrollPhysics::kPagingFlingVelocity;
     static constexpr double kWheelIdleSeconds = 0.15;
     // Points per wheel notch (120 units of angle delta); a touchpad's pixel delta is taken as it is.
     static constexpr double kWheelStep = 40.0;
@@ -167,6 +170,15 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    friend class ScrollInputRouter;
+    // What the input router needs beyond the public calls.
+    ScrollInputRouter::WheelBurst& wheelBurst();
+    bool hasViewForZooming();
+    // 0 horizontal, 1 vertical.
+    bool canScrollAlong(int axis) const;
+    ScrollView* enclosingScrollView() const;
+    void moveByKey(const QPointF& target);
+
     class Private;
     std::unique_ptr<Private> d;
 };
