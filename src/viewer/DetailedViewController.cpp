@@ -675,6 +675,15 @@ void DetailedViewController::scrollViewDidEndDecelerating(ScrollView*)
         shibieShoucang();
 }
 
+void DetailedViewController::scrollViewDidEndScrollingAnimation(ScrollView* scrollView)
+{
+    // A key turns the pager's page by an animation: it settles as a drag's page turn does.
+    if (!picScrollView || scrollView != picScrollView)
+        return;
+    scrollViewWillBeginDecelerating(scrollView);
+    scrollViewDidEndDecelerating(scrollView);
+}
+
 void DetailedViewController::setBarsAlpha(qreal alpha, bool landscape)
 {
     // Coming back from a web page the logo returns only in portrait; it leaves in both.
@@ -690,9 +699,10 @@ void DetailedViewController::setBarsAlpha(qreal alpha, bool landscape)
 
 void DetailedViewController::scrollViewDidEndDraggingWillDecelerate(ScrollView* scrollView, bool)
 {
-    // Only the pager leaves; drags of a zoomed picture never do. Before the answer there is no page
-    // at all, not even the end-of-album page.
-    if (!picScrollView || scrollView != picScrollView)
+    // Only the pager's own drags leave; drags of a zoomed picture never do, not even the part of a
+    // pan the picture hands on to the pager at its edge. Before the answer there is no page at all,
+    // not even the end-of-album page.
+    if (!picScrollView || scrollView != picScrollView || picScrollView->carriesNestedPan())
         return;
     if (PagerRules::dragEndLeaves(picScrollView->contentOffset().x(), geometry().pitch(hengPing),
                                   int(picListArray.size()), !eAdWebView.isNull()))

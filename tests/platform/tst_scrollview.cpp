@@ -21,6 +21,7 @@ class Recorder : public ScrollViewDelegate
 public:
     QStringList events;
     QList<QPointF> endVelocities;
+    QList<QPointF> endDragOffsets;
     QWidget* zoomView = nullptr;
     int scrolls = 0;
     int zooms = 0;
@@ -37,6 +38,7 @@ public:
     {
         events.clear();
         endVelocities.clear();
+        endDragOffsets.clear();
         scrolls = zooms = 0;
     }
 
@@ -50,8 +52,9 @@ public:
     {
         endVelocities << velocity;
     }
-    void scrollViewDidEndDraggingWillDecelerate(ScrollView*, bool decelerate) override
+    void scrollViewDidEndDraggingWillDecelerate(ScrollView* view, bool decelerate) override
     {
+        endDragOffsets << view->contentOffset();
         add(decelerate ? QStringLiteral("endDrag(1)") : QStringLiteral("endDrag(0)"));
     }
     void scrollViewWillBeginDecelerating(ScrollView*) override { add(QStringLiteral("willDecel")); }
@@ -305,7 +308,10 @@ private slots:
         QCOMPARE(view->contentOffset(), QPointF(766, 0));
     }
 
-    // Keys are drags that end at once: the same events as a drag that ends with a motion.
+    // On a list a key is a drag that ends at once: the same events as a drag that ends with a motion.
+    // On a pager a key turns pages by an animation, never a drag, so a drag rule ("let go on or past
+    // the last page") cannot mistake it; only a key that pushes past an edge is a drag, released past
+    // that edge, springing back.
     void keys_data()
     {
         QTest::addColumn<bool>("pager");
@@ -313,25 +319,44 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<QPointF>("rest");
         QTest::addColumn<QString>("expected");
+        QTest::addColumn<double>("releasedAt");
         const QString moved = QStringLiteral("willDrag endDrag(1) willDecel scroll endDecel");
+        const QString animated = QStringLiteral("scroll endAnim");
+        const QString pulled = QStringLiteral("willDrag scroll endDrag(1) willDecel scroll endDecel");
         QTest::newRow("pager right") << true << QPointF(375, 0) << int(Qt::Key_Right) << QPointF(750, 0)
-                                     << moved;
-        QTest::newRow("pager left") << true << QPointF(375, 0) << int(Qt::Key_Left) << QPointF(0, 0) << moved;
+                                     << animated << 0.0;
+        QTest::newRow("pager left") << true << QPointF(375, 0) << int(Qt::Key_Left) << QPointF(0, 0)
+                                    << animated << 0.0;
         QTest::newRow("pager page down")
-            << true << QPointF(0, 0) << int(Qt::Key_PageDown) << QPointF(375, 0) << moved;
+            << true << QPointF(0, 0) << int(Qt::Key_PageDown) << QPointF(375, 0) << animated << 0.0;
         QTest::newRow("pager home") << true << QPointF(1500, 0) << int(Qt::Key_Home) << QPointF(0, 0)
-                                    << moved;
-        QTest::newRow("pager end") << true << QPointF(0, 0) << int(Qt::Key_End) << QPointF(3375, 0) << moved;
-        // At the last page Right is a drag that ends there, as "let go beyond the last page" wants.
+                                    << animated << 0.0;
+        QTest::newRow("pager end") << true << QPointF(0, 0) << int(Qt::Key_End) << QPointF(3375, 0)
+                                   << animated << 0.0;
+        // Back from the last page is a page turn like any other.
+        QTest::newRow("pager left on the last page")
+            << true << QPointF(3375, 0) << int(Qt::Key_Left) << QPointF(3000, 0) << animated << 0.0;
+        QTest::newRow("pager home on the last page")
+            << true << QPointF(3375, 0) << int(Qt::Key_Home) << QPointF(0, 0) << animated << 0.0;
+        QTest::newRow("pager page up on the last page")
+            << true << QPointF(3375, 0) << int(Qt::Key_PageUp) << QPointF(3000, 0) << animated << 0.0;
+        // On, not past, the last page: the key pushes past the end as a drag let go there would.
         QTest::newRow("pager right at the end")
-            << true << QPointF(3375, 0) << int(Qt::Key_Right) << QPointF(3375, 0) << "willDrag endDrag(0)";
+            << true << QPointF(3375, 0) << int(Qt::Key_Right) << QPointF(3375, 0) << pulled << 1.0;
+        QTest::newRow("pager end at the end")
+            << true << QPointF(3375, 0) << int(Qt::Key_End) << QPointF(3375, 0) << pulled << 1.0;
+        QTest::newRow("pager page down at the end")
+            << true << QPointF(3375, 0) << int(Qt::Key_PageDown) << QPointF(3375, 0) << pulled << 1.0;
+        QTest::newRow("pager left at the start")
+            << true << QPointF(0, 0) << int(Qt::Key_Left) << QPointF(0, 0) << pulled << -1.0;
         QTest::newRow("list page down") << false << QPointF(0, 0) << int(Qt::Key_PageDown)
-                                        << QPointF(0, 667 - ScrollView::kKeyLineStep) << moved;
+                                        << QPointF(0, 667 - ScrollView::kKeyLineStep) << moved << 0.0;
         QTest::newRow("list end") << false << QPointF(0, 0) << int(Qt::Key_End) << QPointF(0, 2000 - 667)
-                                  << moved;
-        QTest::newRow("list home") << false << QPointF(0, 500) << int(Qt::Key_Home) << QPointF(0, 0) << moved;
+                                  << moved << 0.0;
+        QTest::newRow("list home") << false << QPointF(0, 500) << int(Qt::Key_Home) << QPointF(0, 0) << moved
+                                   << 0.0;
         QTest::newRow("list down") << false << QPointF(0, 0) << int(Qt::Key_Down)
-                                   << QPointF(0, ScrollView::kKeyLineStep) << moved;
+                                   << QPointF(0, ScrollView::kKeyLineStep) << moved << 0.0;
     }
     void keys()
     {
@@ -340,6 +365,7 @@ private slots:
         QFETCH(int, key);
         QFETCH(QPointF, rest);
         QFETCH(QString, expected);
+        QFETCH(double, releasedAt);
         ScrollView* view = pager ? makePager(375, 10) : makeList();
         view->setContentOffset(start);
         recorder->clear();
@@ -347,6 +373,58 @@ private slots:
         settle();
         QCOMPARE(view->contentOffset(), rest);
         QCOMPARE(recorder->joined(), expected);
+        // Where the pushing key let go: past the edge it pushed.
+        if (releasedAt > 0)
+            QVERIFY(recorder->endDragOffsets.value(0).x() > view->maximumContentOffset().x());
+        else if (releasedAt < 0)
+            QVERIFY(recorder->endDragOffsets.value(0).x() < view->minimumContentOffset().x());
+    }
+
+    // A key while the pager is still turning counts from the page it is heading for, and a pager
+    // that changes size while turning (a rotation) rests on a whole page of its new size.
+    void pagerMotionEndsOnAWholePage_data()
+    {
+        QTest::addColumn<QString>("during");
+        QTest::addColumn<QString>("interruption");
+        QTest::addColumn<QPointF>("rest");
+        QTest::newRow("key during a key's turn") << "key"
+                                                 << "key" << QPointF(1125, 0);
+        QTest::newRow("key during a drag's turn") << "drag"
+                                                  << "key" << QPointF(1125, 0);
+        QTest::newRow("rotation during a key's turn") << "key"
+                                                      << "rotate" << QPointF(2 * 667, 0);
+        QTest::newRow("rotation during a drag's turn") << "drag"
+                                                       << "rotate" << QPointF(2 * 667, 0);
+    }
+    void pagerMotionEndsOnAWholePage()
+    {
+        QFETCH(QString, during);
+        QFETCH(QString, interruption);
+        QFETCH(QPointF, rest);
+        ScrollView* view = makePager(375, 10);
+        view->setContentOffset(QPointF(375, 0));
+        if (during == QLatin1String("key")) {
+            QTest::keyClick(view, Qt::Key_Right);
+        } else {
+            view->beginDrag();
+            view->dragBy(QPointF(-250, 0));
+            view->endDrag();
+        }
+        clock->advance(0.1);
+        const double now = view->contentOffset().x();
+        QVERIFY2(now > 375 && now < 750, qPrintable(QString::number(now)));
+        if (interruption == QLatin1String("key")) {
+            QTest::keyClick(view, Qt::Key_Right);
+        } else {
+            View::setFrame(view, QRectF(0, 0, 667, 375));
+            view->setContentSize(QSizeF(667 * 10, 355));
+            // The screen puts the offset where it thinks the page is; the turn still ends on a page.
+            view->setContentOffset(QPointF(667, 0));
+        }
+        settle();
+        QCOMPARE(view->contentOffset(), rest);
+        QVERIFY(!view->isDecelerating());
+        QVERIFY(!view->isScrollAnimating());
     }
 
     // A key on an axis the view does not scroll goes on to the parent.

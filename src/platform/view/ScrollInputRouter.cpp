@@ -188,6 +188,9 @@ bool ScrollInputRouter::wheel(ScrollView* view, QWheelEvent* event)
     if (event->inverted())
         finger = -finger;
     const bool nested = view->isNestedInOuterScrollView();
+    // Shift turns a wheel sideways, where the view or the pager around it scrolls sideways.
+    if ((event->modifiers() & Qt::ShiftModifier) && finger.x() == 0 && (view->canScrollAlong(0) || nested))
+        finger = QPointF(finger.y(), 0);
     // A plain wheel on a view that only scrolls sideways moves it sideways.
     if (finger.x() == 0 && !view->canScrollAlong(1) && (view->canScrollAlong(0) || nested))
         finger = QPointF(finger.y(), 0);
@@ -202,9 +205,25 @@ bool ScrollInputRouter::wheel(ScrollView* view, QWheelEvent* event)
         burst.dragging = true;
         burst.net = {};
     }
+    // On a pager a burst turns one page at most, however long it runs: it moves the content no
+    // further than a page from where it began.
+    ScrollView* pager = view->isPagingEnabled() ? view
+                        : view->isForwardingDrag() && view->enclosingScrollView() &&
+                                view->enclosingScrollView()->isPagingEnabled()
+                            ? view->enclosingScrollView()
+                            : nullptr;
+    if (pager) {
+        const double page[2] = {double(pager->width()), double(pager->height())};
+        for (int axis = 0; axis < 2; ++axis) {
+            const double net = component(burst.net, axis);
+            const double wanted = net - component(finger, axis);
+            setComponent(finger, axis, net - std::clamp(wanted, -page[axis], page[axis]));
+        }
+    }
     burst.net -= finger;
     QPointer<ScrollView> self(view);
-    view->dragBy(finger);
+    if (!finger.isNull())
+        view->dragBy(finger);
     if (self)
         restartWheelIdle(view);
     return true;
@@ -221,13 +240,14 @@ void ScrollInputRouter::endWheelBurst(ScrollView* view)
     if (!burst.dragging)
         return;
     burst.dragging = false;
+    // A burst that moved a pager far enough ends as a fling, which turns exactly one page; the pager
+    // may be the view itself or the one a nested picture handed the burst to.
     QPointF velocity;
-    if (view->isPagingEnabled()) {
-        for (int axis = 0; axis < 2; ++axis) {
-            const double net = component(burst.net, axis);
-            if (std::abs(net) >= ScrollView::kWheelPageDistance)
-                setComponent(velocity, axis, -std::copysign(kSyntheticFlingVelocity, net));
-        }
+    const QPointF share = view->pagerShareOfDrag(burst.net);
+    for (int axis = 0; axis < 2; ++axis) {
+        const double net = component(share, axis);
+        if (std::abs(net) >= ScrollView::kWheelPageDistance)
+            setComponent(velocity, axis, -std::copysign(kSyntheticFlingVelocity, net));
     }
     view->endDrag(velocity);
 }
@@ -282,13 +302,32 @@ bool ScrollInputRouter::key(ScrollView* view, QKeyEvent* event)
     }
     if (axis < 0 || !view->canScrollAlong(axis))
         return false;
+    if (!paging) {
+        if (step != 0)
+            setComponent(to, axis, component(view->contentOffset(), axis) + step);
+        // A list's key is a drag that ends at once and travels to its target like a deceleration.
+        view->moveByKey(to);
+        return true;
+    }
+    // On a pager a key turns pages by an animation (did scroll, then did end scrolling animation),
+    // never a drag: a screen that acts on a drag released on or past the last page must not mistake
+    // a key for one. A key pressed while the pager moves counts from the page it is heading for.
+    const QPointF resting = view->restingOffset();
     if (step != 0) {
-        double from = component(view->contentOffset(), axis);
-        if (paging && length[axis] > 0)
+        double from = component(resting, axis);
+        if (length[axis] > 0)
             from = std::round(from / length[axis]) * length[axis];
         setComponent(to, axis, from + step);
     }
-    view->moveByKey(to);
+    const double target = std::clamp(component(to, axis), component(lo, axis), component(hi, axis));
+    const int direction = (step != 0 ? step < 0 : event->key() == Qt::Key_Home) ? -1 : 1;
+    if (std::abs(target - component(resting, axis)) < 0.5) {
+        // Nowhere to go that way: the key pushes past the edge, as a drag let go there would.
+        view->pullPastEdgeByKey(axis, direction);
+        return true;
+    }
+    setComponent(to, axis, target);
+    view->setContentOffsetAnimated(to, true);
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -79,6 +80,8 @@ public:
     bool alwaysBounce[2] = {false, false};
     double rate = kDecelerationRateNormal;
     bool showsIndicator[2] = {true, true};
+    QSize knownSize;
+    QMarginsF indicatorInsets;
 
     bool tracking = false;
     bool dragging = false;
@@ -89,6 +92,8 @@ public:
     // Nested in an outer scroll view: the outer one's part of this drag, per axis.
     bool nested = false;
     bool forwardAll = false;
+    // This view's drag is the rest of a nested view's pan that passed that view's edge.
+    bool carriesNestedPan = false;
     QPointer<ScrollView> outer;
     QPointF outerShare;
 
@@ -156,8 +161,14 @@ public:
         return QRectF(f.topLeft() / zoom, f.size() / zoom);
     }
 
-    QSizeF unscaledContent() const
+    // Zoomed, the content is the zoom view as drawn (the phone sets the content size from it on every
+    // zoom), so nothing beyond the picture can be pulled into view; at scale 1 the size set holds.
+    bool zoomedContent(qreal scale) const { return zoomView && !qFuzzyCompare(scale, 1.0); }
+
+    QSizeF unscaledContent(qreal scale) const
     {
+        if (zoomedContent(scale))
+            return QSizeF(std::max(0.0, zoomBase.right()), std::max(0.0, zoomBase.bottom()));
         if (contentSize.width() > 0 || contentSize.height() > 0)
             return contentSize;
         if (zoomView)
@@ -165,7 +176,7 @@ public:
         return {};
     }
 
-    QSizeF scaledContent(qreal scale) const { return unscaledContent() * scale; }
+    QSizeF scaledContent(qreal scale) const { return unscaledContent(scale) * scale; }
 
     // While zoomed out below scale 1 the content, smaller than the view, sits in its middle.
     QPointF centring(qreal scale) const
@@ -261,16 +272,25 @@ public:
                     indicators[axis]->hide();
                 continue;
             }
-            View* bar = indicator(axis);
+            // The insets narrow the bar's track and move it in from the edge it runs along; a bar
+            // moved out of the view (insets as wide as the view) is not shown at all.
+            const QMarginsF& in = indicatorInsets;
+            const double trackStart = axis == 0 ? in.left() : in.top();
+            const double track = length - trackStart - (axis == 0 ? in.right() : in.bottom());
             const double fraction = std::clamp(length / extent, 0.05, 1.0);
-            const double barLength = std::max(7.0, (length - 6) * fraction);
+            const double barLength = std::max(7.0, (track - 6) * fraction);
             const double range = std::max(1e-9, extent - length);
             const double position = std::clamp(component(offset, axis) / range, 0.0, 1.0);
-            const double along = 3 + (length - 6 - barLength) * position;
-            if (axis == 0)
-                View::setFrame(bar, QRectF(along, q->height() - 5.5, barLength, 2.5));
-            else
-                View::setFrame(bar, QRectF(q->width() - 5.5, along, 2.5, barLength));
+            const double along = trackStart + 3 + (track - 6 - barLength) * position;
+            const QRectF frame = axis == 0 ? QRectF(along, q->height() - in.bottom() - 5.5, barLength, 2.5)
+                                           : QRectF(q->width() - in.right() - 5.5, along, 2.5, barLength);
+            if (track < barLength + 6 || !QRectF(q->rect()).contains(frame)) {
+                if (indicators[axis])
+                    indicators[axis]->hide();
+                continue;
+            }
+            View* bar = indicator(axis);
+            View::setFrame(bar, frame);
             bar->show();
             bar->raise();
         }
@@ -303,6 +323,44 @@ public:
     double unconstrain(int axis, double shown) const
     {
         return ScrollPhysics::unconstrain(shown, edges(axis), viewLength(axis));
+    }
+
+    // Where the running motion leaves the offset (its target), or the offset at rest.
+    QPointF restingOffset() const
+    {
+        QPointF to = animating ? animTo : offset;
+        for (int axis = 0; axis < 2; ++axis) {
+            if (motion[axis].phase == AxisMotion::Spring)
+                setComponent(to, axis, motion[axis].target);
+        }
+        return to;
+    }
+
+    // A pager that changes size while it moves (a rotation) keeps heading for the same page, now
+    // measured in the new page length, so it comes to rest on a whole page.
+    // (A hidden view hears of its new size only when shown: every frame looks for a change too.)
+    void keepPageTargets()
+    {
+        const QSize old = std::exchange(knownSize, q->size());
+        if (!paging || old == knownSize)
+            return;
+        for (int axis = 0; axis < 2; ++axis) {
+            const double before = axis == 0 ? old.width() : old.height();
+            const double after = viewLength(axis);
+            if (!(before > 0) || !(after > 0) || before == after)
+                continue;
+            const double k = after / before;
+            AxisMotion& m = motion[axis];
+            if (m.phase == AxisMotion::Spring && !m.toEdge) {
+                m.target = std::round(m.target / before) * after;
+                m.start *= k;
+                m.velocity *= k;
+            }
+            if (animating) {
+                setComponent(animTo, axis, std::round(component(animTo, axis) / before) * after);
+                setComponent(animFrom, axis, component(animFrom, axis) * k);
+            }
+        }
     }
 
     bool motionRunning() const
@@ -357,6 +415,7 @@ public:
     {
         QPointer<ScrollView> self(q);
         const qint64 now = nowMs();
+        keepPageTargets();
         bool zoomEnded = false;
         if (zoomAnimating) {
             const double t = animSecondsSince(zoomStartMs, now) / kAnimationSeconds;
@@ -516,6 +575,14 @@ public:
     // A drag that ends now: the delegate calls in the platform's order, then the motion.
     void finishDrag(const QPointF& velocity, const std::optional<QPointF>& explicitTarget)
     {
+        QPointer<ScrollView> self(q);
+        finishDragEvents(velocity, explicitTarget);
+        if (self)
+            carriesNestedPan = false;
+    }
+
+    void finishDragEvents(const QPointF& velocity, const std::optional<QPointF>& explicitTarget)
+    {
         tracking = false;
         dragging = false;
         if (!tell([&](ScrollViewDelegate* d) { d->scrollViewWillEndDraggingWithVelocity(q, velocity); }))
@@ -561,8 +628,12 @@ public:
         }
         setComponent(outerShare, axis, share);
         if (toOuter != 0) {
-            if (!outer->isTracking())
+            if (!outer->isTracking()) {
                 outer->beginDrag();
+                if (!outer)
+                    return 0;
+                outer->d->carriesNestedPan = outer->isTracking();
+            }
             QPointF finger;
             setComponent(finger, axis, -toOuter);
             outer->dragBy(finger);
@@ -627,6 +698,8 @@ void ScrollView::addSubviewOutsideContent(QWidget* view, const QRectF& contentFr
 
 QSizeF ScrollView::contentSize() const
 {
+    if (d->zoomedContent(d->zoom))
+        return d->scaledContent(d->zoom);
     return d->contentSize;
 }
 
@@ -806,6 +879,26 @@ void ScrollView::setShowsHorizontalScrollIndicator(bool shows)
 {
     d->showsIndicator[0] = shows;
     d->layoutIndicators();
+}
+
+QMarginsF ScrollView::scrollIndicatorInsets() const
+{
+    return d->indicatorInsets;
+}
+
+void ScrollView::setScrollIndicatorInsets(const QMarginsF& insets)
+{
+    if (!isFinite(insets.left()) || !isFinite(insets.top()) || !isFinite(insets.right()) ||
+        !isFinite(insets.bottom()))
+        return;
+    d->indicatorInsets = insets;
+    d->layoutIndicators();
+}
+
+QRectF ScrollView::scrollIndicatorFrame(Qt::Orientation orientation) const
+{
+    const View* bar = d->indicators[orientation == Qt::Horizontal ? 0 : 1];
+    return bar && !bar->QWidget::isHidden() ? View::frame(bar) : QRectF();
 }
 
 bool ScrollView::showsVerticalScrollIndicator() const
@@ -1040,6 +1133,11 @@ bool ScrollView::isNestedInOuterScrollView() const
     return d->nested;
 }
 
+bool ScrollView::carriesNestedPan() const
+{
+    return d->carriesNestedPan;
+}
+
 void ScrollView::mousePressEvent(QMouseEvent* event)
 {
     // Drags are routed from the application's event filter; the press itself is taken here so it
@@ -1107,6 +1205,44 @@ ScrollView* ScrollView::enclosingScrollView() const
     return d->outerScrollView();
 }
 
+QPointF ScrollView::restingOffset() const
+{
+    return d->restingOffset();
+}
+
+bool ScrollView::isForwardingDrag() const
+{
+    return d->forwardAll;
+}
+
+QPointF ScrollView::pagerShareOfDrag(const QPointF& net) const
+{
+    if (d->paging)
+        return net;
+    ScrollView* outer = d->outer;
+    if (!outer || !outer->isPagingEnabled() || !outer->isTracking())
+        return {};
+    return d->forwardAll ? net : d->outerShare;
+}
+
+void ScrollView::pullPastEdgeByKey(int axis, int direction)
+{
+    // As a finger would: pulled a quarter of the view past the edge and let go, so the screen hears
+    // the drag released past the edge and the rubber band springs back.
+    QPointer<ScrollView> self(this);
+    finishScrolling();
+    if (!self)
+        return;
+    beginDrag();
+    if (!self || !d->tracking || d->forwardAll)
+        return;
+    QPointF finger;
+    setComponent(finger, axis, -direction * d->viewLength(axis) * kKeyEdgePull);
+    dragBy(finger);
+    if (self)
+        endDrag();
+}
+
 void ScrollView::moveByKey(const QPointF& target)
 {
     // A key is a drag that ends at once and travels to its target like a deceleration.
@@ -1119,5 +1255,6 @@ void ScrollView::moveByKey(const QPointF& target)
 void ScrollView::resizeEvent(QResizeEvent* event)
 {
     View::resizeEvent(event);
+    d->keepPageTargets();
     d->layout();
 }

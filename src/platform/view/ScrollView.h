@@ -55,6 +55,8 @@ public:
     static constexpr double kWheelStep = 40.0;
     static constexpr double kWheelPageDistance = 30.0;
     static constexpr double kKeyLineStep = 40.0;
+    // A key pushing a pager past its edge pulls it this fraction of the view's length.
+    static constexpr double kKeyEdgePull = 0.25;
     // Pointer movement before a mouse press becomes a drag.
     static constexpr double kDragStartDistance = 4.0;
 
@@ -116,6 +118,14 @@ public:
     void setShowsHorizontalScrollIndicator(bool shows);
     bool showsVerticalScrollIndicator() const;
     void setShowsVerticalScrollIndicator(bool shows);
+    // Space kept between the indicators and the view's edges (top, left, bottom, right): the
+    // vertical bar sits `right` in from the right edge and runs between `top` and `bottom`. A bar the
+    // insets put outside the view (a right inset as wide as the view) never shows.
+    QMarginsF scrollIndicatorInsets() const;
+    void setScrollIndicatorInsets(const QMarginsF& insets);
+    // Where an indicator shows now, in the view's coordinates; empty while it is hidden. Indicators
+    // show while the content is dragged, decelerates or animates, where it is longer than the view.
+    QRectF scrollIndicatorFrame(Qt::Orientation orientation) const;
 
     bool isDragging() const;
     bool isDecelerating() const;
@@ -155,6 +165,11 @@ public:
     // is at its edge (a zoomed picture in a pager). Set on the inner view.
     void setNestedInOuterScrollView(bool nested);
     bool isNestedInOuterScrollView() const;
+    // On the outer view: whether the drag in progress (up to and with its end-of-drag events) is the
+    // rest of a nested view's pan that passed that view's edge, rather than a drag of this view
+    // itself (a nested view with nothing to pan hands its whole drag on, and that one is this
+    // view's own). A screen that acts on a drag released past its end leaves such a pan alone.
+    bool carriesNestedPan() const;
 
 signals:
     void contentOffsetChanged(QPointF offset);
@@ -178,6 +193,13 @@ private:
     bool canScrollAlong(int axis) const;
     ScrollView* enclosingScrollView() const;
     void moveByKey(const QPointF& target);
+    QPointF restingOffset() const;
+    bool isForwardingDrag() const;
+    // The part of a drag's offset change `net` that a pager took: all of it on a pager, a nested
+    // view's hand-over or whole forward into a paging outer view, nothing otherwise.
+    QPointF pagerShareOfDrag(const QPointF& net) const;
+    // A key that pushes past the edge (direction -1 the low edge, 1 the high one) on a pager.
+    void pullPastEdgeByKey(int axis, int direction);
 
     class Private;
     std::unique_ptr<Private> d;
