@@ -36,10 +36,18 @@ class ScrollViewDelegate;
 // when the press landed on a subview (which then gets its release outside itself, so a button under
 // the finger does not click); presses and double clicks themselves always reach the subviews. A wheel
 // burst is one drag that ends once the wheel has been idle for kWheelIdleSeconds on the Clock; on a
-// pager a burst of at least kWheelPageDistance turns one page in its direction. A key is a drag that
-// ends at once and then moves to its target like a deceleration: Left/Right (a page on a pager, a line
-// otherwise), Up/Down (a line), Page Up/Page Down (a page, or a screen less a line), Home/End (start,
-// end). Keys and wheel on an axis the view cannot scroll go on to the parent widget.
+// pager (or on a nested view that hands the burst to one) a burst of at least kWheelPageDistance ends
+// as a fling and turns exactly one page, and moves the content no further than a page meanwhile;
+// Shift turns the wheel sideways. Keys: Left/Right (a page on a pager, a line otherwise), Up/Down (a
+// line), Page Up/Page Down (a page, or a screen less a line), Home/End (start, end). On a list a key
+// is a drag that ends at once and moves to its target like a deceleration; on a pager it is an
+// animated offset (did scroll, did end scrolling animation), counted from the page a running turn
+// heads for, and a key that pushes past an edge is a drag released past that edge. Keys and wheel on
+// an axis the view cannot scroll go on to the parent widget. A pager resized while it turns (a
+// rotation) keeps heading for the same page, measured in its new size.
+//
+// Zoomed (a scale other than 1), the content is the zoom view as drawn, whatever content size was
+// set: nothing beyond the zoomed view can be scrolled into sight.
 class ScrollView : public View
 {
     Q_OBJECT
