@@ -1013,6 +1013,7 @@ void ScrollView::beginDrag()
 {
     if (!d->scrollEnabled || d->tracking)
         return;
+    d->carriesNestedPan = false;
     d->stopMotion();
     d->outer = d->nested ? d->outerScrollView() : nullptr;
     d->outerShare = {};
