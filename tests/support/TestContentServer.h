@@ -61,6 +61,16 @@ public:
     // Number of requests that are waiting in a stall right now.
     int stalledCount() const;
 
+    // A request that carried a body (POST), as received.
+    struct Upload
+    {
+        QString path;
+        QByteArray contentType;
+        QByteArray body;
+    };
+    // POST requests are answered like GET ones (the response set for their path) and kept here.
+    QList<Upload> uploads() const;
+
     int requestCount(const QString& path) const;
     QStringList requestedPaths() const;
 
