@@ -183,9 +183,13 @@ TestContentServer::TestContentServer() : d(std::make_unique<Private>())
     d->server.Post(".*", [this](const httplib::Request& request, httplib::Response& answer) {
         {
             std::lock_guard lock(d->mutex);
-            d->uploads.append({QString::fromStdString(request.path),
-                               QByteArray::fromStdString(request.get_header_value("Content-Type")),
-                               QByteArray::fromStdString(request.body)});
+            Upload upload{QString::fromStdString(request.path),
+                          QByteArray::fromStdString(request.get_header_value("Content-Type")),
+                          QByteArray::fromStdString(request.body),
+                          {}};
+            for (const auto& [name, file] : request.files)
+                upload.parts.insert(QString::fromStdString(name), QByteArray::fromStdString(file.content));
+            d->uploads.append(upload);
         }
         d->handle(request, answer);
     });

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -66,7 +67,8 @@ public:
     {
         QString path;
         QByteArray contentType;
-        QByteArray body;
+        QByteArray body;                 // empty for a multipart form: its parts are below
+        QMap<QString, QByteArray> parts; // a multipart form's fields and files by name
     };
     // POST requests are answered like GET ones (the response set for their path) and kept here.
     QList<Upload> uploads() const;
