@@ -1,5 +1,7 @@
 #include "viewer/PictureViewerController.h"
 
+#include "platform/kits/PhotoAlbum.h"
+#include "platform/kits/SharingKit.h"
 #include "platform/net/ImageDiskCache.h"
 #include "platform/net/ImageLoader.h"
 #include "platform/view/Animator.h"
@@ -7,6 +9,8 @@
 #include "platform/view/ImageView.h"
 #include "platform/view/Images.h"
 #include "platform/view/Label.h"
+#include "platform/view/NavigationBar.h"
+#include "platform/view/NavigationController.h"
 #include "platform/view/ScrollView.h"
 #include "platform/view/View.h"
 #include "ui/ToastView.h"
@@ -300,7 +304,35 @@ void PictureViewerController::shareButtonClick()
 
 void PictureViewerController::presentShareSheet(const ShareTexts::Content& content)
 {
-    Q_UNUSED(content)
+    const Texts words = texts();
+    SharingKit::ShareOptions options;
+    options.sheetTitle = words.sheetTitle;
+    if (observesShareViews()) {
+        // The kit's own screens get a black bar, like this application's.
+        options.viewObserver = [](ViewController* controller, SharingKit::Network) {
+            NavigationController* stack = qobject_cast<NavigationController*>(controller);
+            if (!stack && controller)
+                stack = controller->navigationController();
+            if (auto* bar = stack ? qobject_cast<NavigationBar*>(stack->navigationBar()) : nullptr)
+                bar->setBarTintColor(Qt::black);
+        };
+    }
+    const SharingKit::ShareContent shared{content.text,  content.defaultText, content.image,
+                                          content.title, content.link,        content.description};
+    // The outcome can arrive after this viewer closed: then it toasts nowhere and touches nothing.
+    const QPointer<PictureViewerController> self(this);
+    SharingKit::shared().showShareActionSheet(
+        shared, options,
+        [self, words](SharingKit::Network, SharingKit::ShareState state, const SharingKit::ShareError& error,
+                      bool) {
+            if (!self || self->isClosed())
+                return;
+            if (state == SharingKit::ShareState::Success)
+                self->toast(words.shared);
+            else if (state == SharingKit::ShareState::Failure)
+                self->toast(
+                    CaptionHtml::fill(words.shareFailed, {QString::number(error.code), error.description}));
+        });
 }
 
 void PictureViewerController::savePhotoButtonClick()
@@ -326,5 +358,15 @@ void PictureViewerController::savedPhotosAlbumWithTag(qint64 pageIndex)
             waitA->waitingStop();
         return;
     }
-    Q_UNUSED(words)
+    // Written on a worker; the wait view stays until the file is there, and only then the toast
+    // says so (or says it failed).
+    const QPointer<PictureViewerController> self(this);
+    PhotoAlbum::saveImageData(bytes, this, [self, words](bool saved) {
+        if (!self)
+            return;
+        if (self->waitA)
+            self->waitA->waitingStop();
+        if (!self->isClosed())
+            self->toast(saved ? words.saved : words.saveFailed);
+    });
 }

@@ -73,6 +73,7 @@ QJsonArray AlbumViewerScreen::photoAlbum(int n)
     QImage photo(1280, 960, QImage::Format_RGB32);
     photo.fill(Qt::darkCyan);
     const QByteArray jpeg = encodedImage(photo, "JPEG");
+    m_photo = jpeg;
     QJsonArray list;
     for (int i = 0; i < n; ++i) {
         const QString path = QStringLiteral("/photo%1.jpg").arg(i);

@@ -36,6 +36,8 @@ public:
     static QByteArray album(const QJsonArray& pictures, const QString& count = QStringLiteral("1"));
     // n records whose pictures are 1280 x 960 JPEGs served by the server.
     QJsonArray photoAlbum(int n);
+    // The JPEG file every picture of photoAlbum() is.
+    QByteArray photoBytes() const { return m_photo; }
 
     // Serves `body` for the album and pushes the viewer; with `waitForRecords` >= 0 waits until the
     // answer has built that many records.
@@ -57,4 +59,5 @@ private:
     QPointer<NavigationControllerPro> m_nav;
     QPointer<PortraitViewController> m_home;
     QPointer<DetailedViewController> m_viewer;
+    QByteArray m_photo;
 };

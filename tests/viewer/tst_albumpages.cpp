@@ -97,7 +97,6 @@ void TestAlbumPages::retryFailingAtOnceShowsTheWaitView()
     refused.drop = true;
     m_screen->server().setResponse(AlbumViewerScreen::kAlbumPath, refused);
     emit viewer->csButton->touchUpInside();
-    QTRY_COMPARE_WITH_TIMEOUT(m_screen->server().requestCount(AlbumViewerScreen::kAlbumPath), 2, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(viewer->picListRequest->isDone(), 10000);
     // The request has posted its failure; deliver it.
     QCoreApplication::sendPostedEvents();

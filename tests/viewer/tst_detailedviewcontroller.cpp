@@ -596,9 +596,8 @@ void TestDetailedViewController::returningShowsTheFirstPicturesFromMemory()
     // way, and a return to the album finds its first page and that page's neighbour in memory.
     const QJsonArray list = photoAlbum(QStringLiteral("r"), 6);
     ImageLoader& loader = ImageLoader::shared();
-    const auto restoreLimit = qScopeGuard([&loader, limit = loader.memoryCacheLimit()] {
-        loader.setMemoryCacheLimit(limit);
-    });
+    const auto restoreLimit =
+        qScopeGuard([&loader, limit = loader.memoryCacheLimit()] { loader.setMemoryCacheLimit(limit); });
     loader.setMemoryCacheLimit(qint64(3.5 * 640 * 480 * 4));
     const auto allLoaded = [this] {
         for (int i = 0; i < 6; ++i) {

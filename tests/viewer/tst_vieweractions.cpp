@@ -6,12 +6,17 @@
 #include "data/Database.h"
 #include "data/ShoucangItem.h"
 #include "platform/core/DeviceProfile.h"
+#include "platform/kits/PhotoAlbum.h"
+#include "platform/kits/SharingKit.h"
 #include "platform/view/Animator.h"
 #include "platform/view/ImageButton.h"
 #include "platform/view/Images.h"
 #include "platform/view/Label.h"
+#include "platform/view/NavigationBar.h"
+#include "platform/view/NavigationController.h"
 #include "platform/view/ScrollView.h"
 #include "platform/view/View.h"
+#include "ui/PortraitViewController.h"
 #include "ui/ToastView.h"
 #include "ui/WaitView.h"
 
@@ -19,6 +24,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -61,6 +68,12 @@ private slots:
     void favouriteStateFollowsThePage();
     void noCurrentRecord_data();
     void noCurrentRecord();
+    void shareHandsTheKitTheCurrentPicture();
+    void shareOutcomes_data();
+    void shareOutcomes();
+    void saveLoadedPicture();
+    void saveUnloadedPicture();
+    void saveToAnUnwritableFolder();
 
 private:
     std::unique_ptr<AlbumViewerScreen> m_screen;
@@ -223,6 +236,137 @@ void TestViewerActions::noCurrentRecord()
     QCOMPARE(int(Database::sharedDatabase()->selectShouCangData().size()), rowsBefore);
     QVERIFY(!viewer->shoucangButtonSelect);
     QVERIFY(m_screen->fixture().kits().log.filter(QStringLiteral("share")).isEmpty());
+}
+
+void TestViewerActions::shareHandsTheKitTheCurrentPicture()
+{
+    QJsonArray list = AlbumViewerScreen::pictures(3);
+    QJsonObject record = list[1].toObject();
+    record["author"] = QStringLiteral("Li");
+    list[1] = record;
+    DetailedViewController* viewer = m_screen->open(AlbumViewerScreen::album(list), {}, 3);
+    QVERIFY(viewer);
+    QVERIFY(m_screen->settleOn(1));
+    emit viewer->shareButton->touchUpInside();
+    RecordingKits& kits = m_screen->fixture().kits();
+    QCOMPARE(kits.shares.size(), 1);
+    const SharingKit::ShareContent& content = kits.shares.first().content;
+    QCOMPARE(content.title, QStringLiteral("LumivistaT1"));
+    QCOMPARE(content.description, QStringLiteral("T1 C1"));
+    QVERIFY(content.text.startsWith(QStringLiteral("T1 C1 (摄影:Li) 我喜欢看《Lumivista》 ")));
+    QCOMPARE(content.image, QUrl(record["thumb"].toString()));
+    QCOMPARE(content.link, m_screen->server().url(QStringLiteral("/index.php/Share/index/id/101")));
+    QCOMPARE(kits.shares.first().options.sheetTitle, QStringLiteral("内容分享"));
+
+    // The kit's own screens get a black bar.
+    QVERIFY(kits.shares.first().options.viewObserver);
+    NavigationController login(new PortraitViewController);
+    login.view();
+    kits.shares.first().options.viewObserver(&login, SharingKit::SinaWeibo);
+    QCOMPARE(qobject_cast<NavigationBar*>(login.navigationBar())->barTintColor(), QColor(Qt::black));
+
+    // The drawer's share button runs the same action.
+    emit viewer->shareButton2->touchUpInside();
+    QCOMPARE(kits.shares.size(), 2);
+}
+
+void TestViewerActions::shareOutcomes_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<qint64>("code");
+    QTest::addColumn<bool>("closedFirst");
+    QTest::addColumn<QStringList>("toasts");
+
+    QTest::newRow("success") << int(SharingKit::ShareState::Success) << qint64(0) << false
+                             << QStringList{QStringLiteral("分享成功")};
+    QTest::newRow("failure with a negative code")
+        << int(SharingKit::ShareState::Failure) << qint64(-22) << false
+        << QStringList{QStringLiteral("分享失败:-22 no %1 client")};
+    QTest::newRow("begin") << int(SharingKit::ShareState::Begin) << qint64(0) << false << QStringList();
+    QTest::newRow("cancel") << int(SharingKit::ShareState::Cancel) << qint64(0) << false << QStringList();
+    QTest::newRow("success after the viewer closed")
+        << int(SharingKit::ShareState::Success) << qint64(0) << true << QStringList();
+}
+
+void TestViewerActions::shareOutcomes()
+{
+    QFETCH(int, state);
+    QFETCH(qint64, code);
+    QFETCH(bool, closedFirst);
+    QFETCH(QStringList, toasts);
+    QPointer<DetailedViewController> viewer =
+        m_screen->open(AlbumViewerScreen::album(AlbumViewerScreen::pictures(2)), {}, 2);
+    QVERIFY(viewer);
+    emit viewer->shareButton->touchUpInside();
+    if (closedFirst) {
+        viewer->gohome();
+        m_screen->advance(1);
+    }
+    QVERIFY(m_screen->fixture().kits().deliverShare(SharingKit::ShareState(state),
+                                                    {code, QStringLiteral("no %1 client")}));
+    QCOMPARE(toastTexts(), toasts);
+}
+
+void TestViewerActions::saveLoadedPicture()
+{
+    QTemporaryDir album;
+    PhotoAlbum::setFolderOverride(album.path());
+    const auto restore = qScopeGuard([] { PhotoAlbum::setFolderOverride(QString()); });
+    const QJsonArray list = m_screen->photoAlbum(2);
+    DetailedViewController* viewer = m_screen->open(AlbumViewerScreen::album(list), {}, 2);
+    QVERIFY(viewer);
+    QTRY_VERIFY_WITH_TIMEOUT(viewer->pageAt(0)->isLoaded(), 10000);
+    emit viewer->saveButton->touchUpInside();
+    // Until the file is written the wait view shows and nothing is said.
+    QVERIFY(waitShowing(viewer));
+    QVERIFY(toastTexts().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(toastTexts(), QStringList{QStringLiteral("图片成功保存到相册")}, 10000);
+    QVERIFY(!waitShowing(viewer));
+    const QStringList files = QDir(album.path()).entryList(QDir::Files);
+    QCOMPARE(files.size(), 1);
+    // The bytes as they came from the server, not the picture decoded for the screen.
+    QFile saved(album.filePath(files.first()));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), m_screen->photoBytes());
+}
+
+void TestViewerActions::saveUnloadedPicture()
+{
+    QTemporaryDir album;
+    PhotoAlbum::setFolderOverride(album.path());
+    const auto restore = qScopeGuard([] { PhotoAlbum::setFolderOverride(QString()); });
+    const QJsonArray list = m_screen->photoAlbum(2);
+    TestContentServer::Response slow;
+    slow.body = QByteArray(4096, 'x');
+    slow.contentType = "image/jpeg";
+    slow.stallAfterBytes = 16;
+    m_screen->server().setResponse(QStringLiteral("/photo0.jpg"), slow);
+    DetailedViewController* viewer = m_screen->open(AlbumViewerScreen::album(list), {}, 2);
+    QVERIFY(viewer);
+    QTRY_COMPARE_WITH_TIMEOUT(m_screen->server().stalledCount(), 1, 10000);
+    emit viewer->saveButton2->touchUpInside();
+    // Only the placeholder shows: nothing is saved, nothing is said, the wait view has gone.
+    QVERIFY(!waitShowing(viewer));
+    QVERIFY(toastTexts().isEmpty());
+    QVERIFY(QDir(album.path()).entryList(QDir::Files).isEmpty());
+}
+
+void TestViewerActions::saveToAnUnwritableFolder()
+{
+    QTemporaryDir home;
+    QFile blocker(home.filePath(QStringLiteral("file")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    // A folder that cannot be made: its parent is a file.
+    PhotoAlbum::setFolderOverride(home.filePath(QStringLiteral("file/album")));
+    const auto restore = qScopeGuard([] { PhotoAlbum::setFolderOverride(QString()); });
+    const QJsonArray list = m_screen->photoAlbum(1);
+    DetailedViewController* viewer = m_screen->open(AlbumViewerScreen::album(list), {}, 1);
+    QVERIFY(viewer);
+    QTRY_VERIFY_WITH_TIMEOUT(viewer->pageAt(0)->isLoaded(), 10000);
+    emit viewer->saveButton->touchUpInside();
+    QTRY_COMPARE_WITH_TIMEOUT(toastTexts(), QStringList{QStringLiteral("保存失败")}, 10000);
+    QVERIFY(!waitShowing(viewer));
 }
 
 QTEST_MAIN(TestViewerActions)
