@@ -86,7 +86,7 @@ void WebView::addThinScrollIndicators()
                        "::-webkit-scrollbar-track{background:transparent}"
                        "::-webkit-scrollbar-corner{background:transparent}"
                        "::-webkit-scrollbar-button{display:none}"
-                       "::-webkit-scrollbar-thumb{background:rgba(0,0,0,0.45);border-radius:1.5px}';"
+                       "::-webkit-scrollbar-thumb{background:rgba(128,128,128,0.75);border-radius:1.5px}';"
                        "(document.head||document.documentElement).appendChild(s);})();"));
     m_page->scripts().insert(style);
 }
