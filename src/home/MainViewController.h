@@ -30,6 +30,8 @@ class WaitView;
 // end of the list, pull-to-refresh, a retry view, read marks and the row tap that opens an album. It
 // also keeps the online configuration (the picture-source line and the daily advertisement limit),
 // the end-page advertisements with their overlay, the bar, the settings file and the rating prompt.
+// Reading the answers, the advertisements' daily limit and the overlay's views live beside it
+// (AlbumListAnswer, OnlineConfiguration, EndPageAdAnswer, EndPageAdPick, EndPageAdOverlay).
 class MainViewController : public PortraitViewController,
                            public HttpRequestDelegate,
                            public TableViewDataSource,
@@ -126,18 +128,6 @@ public:
     void requestStarted(HttpRequest* request) override;
     void requestFinished(HttpRequest* request) override;
     void requestFailed(HttpRequest* request) override;
-
-    // --- Reading the answers (pure) -------------------------------------------------------------------
-    // An integer member as number or text: a number is truncated, a text gives its leading integer
-    // ("3.8" is 3), both saturate; absent or any other kind reads 0.
-    static qint64 integerValue(const QJsonObject& object, const QString& key);
-    // Pages of a list of `total` albums, 15 a page (0 for 0 or less).
-    static qint64 pageCountForTotal(qint64 total);
-    // The picture-source line: a link to "laiyuanurl" with the text "laiyuan", followed by
-    // "laiyuanjieshao". The texts are escaped; the link is made only for an http or https address.
-    static QString sourceLine(const QJsonObject& configuration);
-    // The album-list page address under the content server.
-    static QString listAddress(qint64 page, bool jianti);
 
     // --- State --------------------------------------------------------------------------------------
     std::shared_ptr<HttpRequest> iPageAdRequest;
