@@ -284,6 +284,13 @@ private slots:
         QCOMPARE(feedback->voiceButtonEnabled(), enabled);
     }
 
+    void staysInPortrait()
+    {
+        present();
+        QVERIFY(!screen->window()->rotateTo(DeviceProfile::LandscapeRight));
+        QCOMPARE(feedback->view()->width(), 375);
+    }
+
     void closeReturnsToThePresenter()
     {
         present();
