@@ -28,7 +28,8 @@ protected:
     qint64 readData(char* data, qint64 max) override
     {
         const qint64 n = qMin<qint64>(max, m_data.size());
-        memcpy(data, m_data.constData(), size_t(n));
+        if (n > 0)
+            memcpy(data, m_data.constData(), size_t(n));
         m_data.remove(0, n);
         return n;
     }

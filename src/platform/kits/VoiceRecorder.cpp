@@ -85,7 +85,9 @@ bool VoiceRecorder::drain()
     // Never past the longest message: what arrives beyond it is left unread.
     const qint64 room =
         (kMaxMilliseconds - m_encoder->durationMilliseconds()) * OpusVoiceEncoder::kSampleRate / 1000 * 2;
-    const QByteArray pcm = m_input->read(qMax<qint64>(0, room));
+    if (room <= 0)
+        return true;
+    const QByteArray pcm = m_input->read(room);
     if (pcm.isEmpty())
         return true;
     if (!m_encoder->write(pcm))
