@@ -1,6 +1,6 @@
 #include "platform/kits/FeedbackComponent.h"
 
-#include "platform/view/ViewController.h"
+#include "platform/kits/FeedbackViewController.h"
 
 namespace {
 FeedbackComponent* installed = nullptr;
@@ -19,7 +19,5 @@ void FeedbackComponent::setShared(FeedbackComponent* component)
 
 ViewController* FeedbackComponent::feedbackViewController()
 {
-    auto* screen = new ViewController;
-    screen->navigationItem().setTitle(QStringLiteral("意见反馈"));
-    return screen;
+    return new FeedbackViewController(this);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 class ViewController;
 
@@ -18,10 +19,15 @@ public:
     // A new feedback screen, to be presented modally; the presenter owns it.
     virtual ViewController* feedbackViewController();
 
+    // Where messages are posted (http or https); empty keeps them on this computer only.
+    void setServiceAddress(const QUrl& address) { m_serviceAddress = address; }
+    QUrl serviceAddress() const { return m_serviceAddress; }
+
     static FeedbackComponent& shared();
     static void setShared(FeedbackComponent* component);
 
 private:
     QString m_key;
     bool m_audio = false;
+    QUrl m_serviceAddress;
 };
