@@ -10,6 +10,7 @@
 #include "platform/kits/PushClient.h"
 #include "platform/kits/SharingKit.h"
 #include "platform/kits/UsageReportClient.h"
+#include "platform/net/ImageLoader.h"
 #include "platform/view/Window.h"
 #include "viewer/InAppBrowser.h"
 
@@ -26,6 +27,8 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(Application* applicat
     fileOperation();
     fileOperationAde();
     installInAppBrowser();
+    // Before the first screen asks for a picture: a larger body fails its load unbuffered.
+    ImageLoader::shared().setMaxDownloadBytes(BuildSettings::maxImageBytes());
     m_window->setRootViewController(new RootViewController);
 
     UsageReportClient::shared().startWithAppkey(BuildSettings::usageReportKey());

@@ -497,6 +497,7 @@ bool MainViewController::requestTujiLIstWithPageAndPagecount(qint64 page, qint64
     const QString address = listAddress(page, loadUserDefaultsForKey(UserDefaultsKeys::jianti()));
     tujiListRequest = HttpRequest::create(QUrl(address));
     tujiListRequest->setTimeOutSeconds(kListTimeOut);
+    tujiListRequest->setMaxBodyBytes(BuildSettings::maxJsonBytes());
     tujiListRequest->setDelegate(this);
     tujiListRequest->startAsynchronous();
     requestIPageAd();
@@ -609,6 +610,7 @@ void MainViewController::requestOnline()
     olineRequest =
         HttpRequest::create(QUrl(BuildSettings::serverUrl() + QStringLiteral("/jiekou/online.html")));
     olineRequest->setTimeOutSeconds(kOnlineTimeOut);
+    olineRequest->setMaxBodyBytes(BuildSettings::maxJsonBytes());
     olineRequest->setDelegate(this);
     olineRequest->startAsynchronous();
 }
@@ -632,6 +634,7 @@ void MainViewController::requestIPageAd()
     iPageAdRequest =
         HttpRequest::create(QUrl(BuildSettings::serverUrl() + QStringLiteral("/jiekou/endpage/ad1.html")));
     iPageAdRequest->setTimeOutSeconds(kAdTimeOut);
+    iPageAdRequest->setMaxBodyBytes(BuildSettings::maxJsonBytes());
     iPageAdRequest->setDelegate(this);
     iPageAdRequest->startAsynchronous();
 }
@@ -658,27 +661,29 @@ void MainViewController::adeAddData()
     if (iPageAdArray.isEmpty())
         return;
     Databasead* store = Databasead::sharedDatabase();
-    for (qsizetype i = 0; i < iPageAdArray.size();) {
-        const std::optional<QString> id = iPageAdArray.at(i).ids();
-        const QString today = nowDate();
-        if (store->selectCountWithAdid(id) < 1) {
-            store->insertintoAdDataAndDate(id, today);
-            ++i;
-            continue;
-        }
-        const std::optional<QString> date = store->selectDateWithAdid(id);
-        if (date && *date == today) {
-            if (store->selectAdCountWithAdid(id) >= adeCount) {
-                // The entry that moves into this place is looked at next.
-                iPageAdArray.removeAt(i);
+    store->inOneTransaction([this, store] {
+        for (qsizetype i = 0; i < iPageAdArray.size();) {
+            const std::optional<QString> id = iPageAdArray.at(i).ids();
+            const QString today = nowDate();
+            if (store->selectCountWithAdid(id) < 1) {
+                store->insertintoAdDataAndDate(id, today);
+                ++i;
                 continue;
             }
-        } else {
-            store->updateAdCountWhereAdid(0, id);
-            store->updateAdDateWhereAdid(today, id);
+            const std::optional<QString> date = store->selectDateWithAdid(id);
+            if (date && *date == today) {
+                if (store->selectAdCountWithAdid(id) >= adeCount) {
+                    // The entry that moves into this place is looked at next.
+                    iPageAdArray.removeAt(i);
+                    continue;
+                }
+            } else {
+                store->updateAdCountWhereAdid(0, id);
+                store->updateAdDateWhereAdid(today, id);
+            }
+            ++i;
         }
-        ++i;
-    }
+    });
 }
 
 QString MainViewController::nowDate() const
