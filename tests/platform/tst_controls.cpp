@@ -334,6 +334,8 @@ private slots:
             << QStringLiteral("<ul>") + QStringLiteral("<li>item").repeated(20000) + QStringLiteral("</ul>")
             << true << "item";
         QTest::newRow("10 MB word") << QString(10 * 1024 * 1024, u'w') << true << "www";
+        QTest::newRow("a table of 150 cells")
+            << "<table><tr>" + QStringLiteral("<td>cell").repeated(150) + "</tr></table>" << true << "cell";
         QTest::newRow("deep nesting of plain elements")
             << QStringLiteral("<div>").repeated(200) + QStringLiteral("x &amp; y") +
                    QStringLiteral("</div>").repeated(200)
@@ -344,9 +346,9 @@ private slots:
         QTest::newRow("two nested tables")
             << "<table><tr><td><table><tr><td>cell</td></tr></table></td></tr></table>" << false << "cell";
         QTest::newRow("many unclosed paragraphs")
-            << QStringLiteral("<p>para").repeated(100) << false << "para";
+            << QStringLiteral("<p>para").repeated(60) << false << "para";
         QTest::newRow("long list items without end tags")
-            << QStringLiteral("<ul>") + QStringLiteral("<li>item").repeated(100) + QStringLiteral("</ul>")
+            << QStringLiteral("<ul>") + QStringLiteral("<li>item").repeated(60) + QStringLiteral("</ul>")
             << false << "item";
     }
     void richTextPastItsBoundsShowsPlainText()

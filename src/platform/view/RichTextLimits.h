@@ -13,7 +13,7 @@ class RichTextLimits
 public:
     static constexpr int kMaxDepth = 16;
     static constexpr int kMaxTableDepth = 3;
-    static constexpr int kMaxElements = 200;
+    static constexpr int kMaxElements = 100;
     static constexpr qsizetype kMaxTextLength = 4000;
     // Characters in a row with no white space between them (ideographs break anywhere and end a word).
     static constexpr qsizetype kMaxWordLength = 1000;
