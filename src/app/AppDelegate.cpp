@@ -1,9 +1,7 @@
 #include "app/AppDelegate.h"
 
-#include "app/BuildSettings.h"
 #include "app/RootViewController.h"
 #include "data/DatabaseCopier.h"
-#include "home/OpenUrlViewController.h"
 #include "platform/core/Application.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/kits/FeedbackComponent.h"
@@ -12,7 +10,7 @@
 #include "platform/kits/UsageReportClient.h"
 #include "platform/net/ImageLoader.h"
 #include "platform/view/Window.h"
-#include "viewer/InAppBrowser.h"
+#include "settings/BuildSettings.h"
 
 AppDelegate::AppDelegate() = default;
 
@@ -26,7 +24,6 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(Application* applicat
     application->setStatusBarStyle(Application::StatusBarStyleBlackOpaque);
     fileOperation();
     fileOperationAde();
-    installInAppBrowser();
     // Before the first screen asks for a picture: a larger body fails its load unbuffered.
     ImageLoader::shared().setMaxDownloadBytes(BuildSettings::maxImageBytes());
     m_window->setRootViewController(new RootViewController);
@@ -100,14 +97,4 @@ void AppDelegate::fileOperation()
 void AppDelegate::fileOperationAde()
 {
     DatabaseCopier::copyIfMissing(QStringLiteral("ad"), QStringLiteral("rdb"), QStringLiteral("ad.rdb"));
-}
-
-void AppDelegate::installInAppBrowser()
-{
-    // The viewers open web and mail links in the in-app browser without depending on the home folder.
-    InAppBrowser::setMaker([](const QString& requestUrl) -> ViewController* {
-        auto* browser = new OpenUrlViewController;
-        browser->requestUrl = requestUrl;
-        return browser;
-    });
 }
