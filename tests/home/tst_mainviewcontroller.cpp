@@ -1246,8 +1246,15 @@ void tst_MainViewController::badAnswers_data()
     // Sent as it is: the test server would spend seconds compressing a text type of this size.
     TestContentServer::Response big = answer(huge);
     big.contentType = "application/octet-stream";
+    QTest::newRow("10 MB of JSON") << big << false << QStringList({QStringLiteral("n1")});
+
     // Past the answer limit: a failure like a cut-short answer, and the cached page stays.
-    QTest::newRow("10 MB of JSON") << big << false << QStringList();
+    QByteArray tooBig = R"({"total":1,"page":1,"album":[{"id":"n1","title":"big"}],"pad":")";
+    tooBig += QByteArray(BuildSettings::maxJsonBytes() - tooBig.size() - 1, 'x');
+    tooBig += R"("})";
+    TestContentServer::Response past = answer(tooBig);
+    past.contentType = "application/octet-stream";
+    QTest::newRow("one byte past the answer limit") << past << false << QStringList();
 
     const QStringList titles = {QStringLiteral("<b>bold</b><img src=\"/beacon.png\">"),
                                 QStringLiteral("\"quoted\" 'single' %@ %1 %ld"),
