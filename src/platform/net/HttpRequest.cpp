@@ -216,8 +216,12 @@ void HttpRequest::onReadyRead()
     }
     // Read straight into the body's own buffer: no chunk copy, and the buffer grows geometrically.
     const qsizetype wanted = had + qsizetype(available);
-    if (wanted > m_data.capacity())
-        m_data.reserve(std::max(wanted, m_data.capacity() * 2));
+    if (wanted > m_data.capacity()) {
+        qsizetype grown = std::max(wanted, m_data.capacity() * 2);
+        if (m_maxBodyBytes > 0)
+            grown = std::min(grown, qsizetype(m_maxBodyBytes));
+        m_data.reserve(grown);
+    }
     m_data.resize(wanted);
     const qint64 read = m_reply->read(m_data.data() + had, available);
     m_data.resize(had + qsizetype(std::max<qint64>(read, 0)));
