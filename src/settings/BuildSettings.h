@@ -30,4 +30,6 @@ public:
     // fails its request as a cut-short one does.
     static qint64 maxJsonBytes();
     static qint64 maxImageBytes();
+    // Where the feedback screen posts its messages; empty keeps them on the computer.
+    static QString feedbackServiceUrl();
 };
