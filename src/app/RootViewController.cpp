@@ -130,6 +130,7 @@ void RootViewController::requestAD()
         base.chop(1);
     adrequest = HttpRequest::create(QUrl(base + QStringLiteral("/jiekou/ad/ad.html")));
     adrequest->setTimeOutSeconds(kRequestTimeOutSeconds);
+    adrequest->setMaxBodyBytes(BuildSettings::maxJsonBytes());
     adrequest->setDelegate(this);
     adrequest->startAsynchronous();
 }

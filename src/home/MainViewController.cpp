@@ -422,6 +422,7 @@ bool MainViewController::requestTujiLIstWithPageAndPagecount(qint64 page, qint64
                                                          loadUserDefaultsForKey(UserDefaultsKeys::jianti()));
     tujiListRequest = HttpRequest::create(QUrl(address));
     tujiListRequest->setTimeOutSeconds(kListTimeOut);
+    tujiListRequest->setMaxBodyBytes(BuildSettings::maxJsonBytes());
     tujiListRequest->setDelegate(this);
     tujiListRequest->startAsynchronous();
     requestIPageAd();
@@ -523,6 +524,7 @@ void MainViewController::requestOnline()
 {
     olineRequest = HttpRequest::create(QUrl(OnlineConfiguration::address(BuildSettings::serverUrl())));
     olineRequest->setTimeOutSeconds(kOnlineTimeOut);
+    olineRequest->setMaxBodyBytes(BuildSettings::maxJsonBytes());
     olineRequest->setDelegate(this);
     olineRequest->startAsynchronous();
 }
@@ -546,6 +548,7 @@ void MainViewController::requestIPageAd()
     // The previous request is not cancelled; its answer no longer matches the handle and is dropped.
     iPageAdRequest = HttpRequest::create(QUrl(EndPageAdAnswer::address(BuildSettings::serverUrl())));
     iPageAdRequest->setTimeOutSeconds(kAdTimeOut);
+    iPageAdRequest->setMaxBodyBytes(BuildSettings::maxJsonBytes());
     iPageAdRequest->setDelegate(this);
     iPageAdRequest->startAsynchronous();
 }

@@ -305,6 +305,7 @@ void DetailedViewController::requestPicList()
     picListRequest = HttpRequest::create(AlbumAnswer::albumUrl(BuildSettings::serverUrl(), albumid, jianti));
     picListRequest->setDelegate(this);
     picListRequest->setTimeOutSeconds(30);
+    picListRequest->setMaxBodyBytes(BuildSettings::maxJsonBytes());
     picListRequest->startAsynchronous();
 }
 

@@ -173,6 +173,7 @@ private slots:
 
     void badAnswers_data();
     void badAnswers();
+    void tricklingAnswersEndAtTheirWholeLimit();
 
 private:
     // The home list as the root of a navigation stack in a window; its view is built, so its first
@@ -1247,6 +1248,14 @@ void tst_MainViewController::badAnswers_data()
     big.contentType = "application/octet-stream";
     QTest::newRow("10 MB of JSON") << big << false << QStringList({QStringLiteral("n1")});
 
+    // Past the answer limit: a failure like a cut-short answer, and the cached page stays.
+    QByteArray tooBig = R"({"total":1,"page":1,"album":[{"id":"n1","title":"big"}],"pad":")";
+    tooBig += QByteArray(BuildSettings::maxJsonBytes() - tooBig.size() - 1, 'x');
+    tooBig += R"("})";
+    TestContentServer::Response past = answer(tooBig);
+    past.contentType = "application/octet-stream";
+    QTest::newRow("one byte past the answer limit") << past << false << QStringList();
+
     const QStringList titles = {QStringLiteral("<b>bold</b><img src=\"/beacon.png\">"),
                                 QStringLiteral("\"quoted\" 'single' %@ %1 %ld"),
                                 QStringLiteral("\u202Eright-to-left \u05D0\u05D1"),
@@ -1264,6 +1273,44 @@ void tst_MainViewController::badAnswers_data()
         << false
         << QStringList(
                {QStringLiteral("t0"), QStringLiteral("t1"), QStringLiteral("t2"), QStringLiteral("t3")});
+}
+
+void tst_MainViewController::tricklingAnswersEndAtTheirWholeLimit()
+{
+    // The list and the online configuration get 30 s, the end-page advertisements 10 s, from the start
+    // of the request: part of each answer arrives at t = 5, the rest is held.
+    const QStringList cache = {QStringLiteral("c1")};
+    fillCache(cache);
+    for (const QString& path : {kPage1, kOnline, kAds}) {
+        TestContentServer::Response trickle;
+        trickle.body = pageJson(1, 1, {QStringLiteral("n1")});
+        trickle.contentType = "application/octet-stream";
+        trickle.stall = true;
+        trickle.stallAfterBytes = 5;
+        m_server->setResponse(path, trickle);
+    }
+    MainViewController* main = startBare();
+    QSignalSpy listEnded(main, &MainViewController::tujiListLoadEnded);
+    QSignalSpy onlineEnded(main, &MainViewController::onlineLoadEnded);
+    QSignalSpy adsEnded(main, &MainViewController::iPageAdLoadEnded);
+    QTRY_COMPARE(m_server->stalledCount(), 3);
+    m_clock->advance(5);
+    m_server->releaseStalled();
+
+    m_clock->advance(4.9); // t = 9.9
+    QCoreApplication::processEvents();
+    QCOMPARE(adsEnded.count(), 0);
+    m_clock->advance(0.2); // t = 10.1
+    QVERIFY(adsEnded.count() == 1 || adsEnded.wait(kWait));
+    m_clock->advance(19.8); // t = 29.9
+    QCoreApplication::processEvents();
+    QCOMPARE(listEnded.count(), 0);
+    QCOMPARE(onlineEnded.count(), 0);
+    m_clock->advance(0.2); // t = 30.1
+    QVERIFY(listEnded.count() == 1 || listEnded.wait(kWait));
+    QVERIFY(onlineEnded.count() == 1 || onlineEnded.wait(kWait));
+    QCOMPARE(idsOf(main->tujiListArray), cache);
+    QCOMPARE(cachedIds(), cache);
 }
 
 void tst_MainViewController::badAnswers()

@@ -100,6 +100,14 @@ public:
     // 0 or less means no bound. Default 15 s. Applies to downloads that start afterwards.
     double downloadTimeOut() const;
     void setDownloadTimeOut(double seconds);
+    // The longest time one download may take as a whole, however steadily it trickles. 0 or less
+    // means no bound. Default 60 s. Applies to downloads that start afterwards.
+    double downloadWholeTimeOut() const;
+    void setDownloadWholeTimeOut(double seconds);
+    // The largest picture body taken; a larger one fails its load without being buffered whole.
+    // 0 or less means no bound. Default 64 MB. Applies to downloads that start afterwards.
+    qint64 maxDownloadBytes() const;
+    void setMaxDownloadBytes(qint64 bytes);
 
     // Downloads that run at once (default 6); the others wait in order of asking, off the clock.
     int maxConcurrentDownloads() const;
@@ -121,7 +129,7 @@ private:
     void startDownload(Job& job);
     void onDataReceived(const QString& key, const QByteArray& data);
     void onDownloaded(const QString& key, const QByteArray& data);
-    void decodePartial(Job& job);
+    void decodePartial(Job& job, const QByteArray& data);
     void onPartialDecoded(const QString& key, quint64 jobId, int scans, const QImage& image);
     void startDecodes(Job& job);
     void onDecoded(const QString& key, quint64 jobId, quint64 bytesGeneration, const QString& target,
