@@ -4,6 +4,7 @@
 #include "platform/view/NavigationBar.h"
 #include "platform/view/TransitionOverlay.h"
 #include "platform/view/View.h"
+#include "platform/view/Window.h"
 
 #include <QEvent>
 
@@ -36,11 +37,21 @@ void NavigationController::loadView()
     setView(root);
     root->installEventFilter(this);
     layoutContent();
-    if (ViewController* top = topViewController()) {
-        QWidget* v = top->view();
-        v->setParent(m_content);
-        v->show();
+    // Loading the root's view may push another screen (its viewDidLoad opens something at once): the
+    // screen on top once the load returns is the one shown, every other loaded view stays hidden.
+    if (ViewController* root = topViewController())
+        root->view();
+    ViewController* top = topViewController();
+    for (const auto& controller : std::as_const(m_stack)) {
+        if (!controller || !controller->isViewLoaded())
+            continue;
+        QWidget* v = controller->view();
+        if (v->parentWidget() != m_content)
+            v->setParent(m_content);
+        v->setVisible(controller == top);
     }
+    if (top)
+        top->view()->raise();
     layoutContent();
     updateNavigationBar();
 }
@@ -241,6 +252,11 @@ void NavigationController::transition(ViewController* fromController, ViewContro
                     c->view()->hide();
                 c->deleteLater();
             }
+        }
+        // A screen that turned the interface may leave one on top that cannot show that way.
+        if (onScreen) {
+            if (Window* window = Window::keyWindow())
+                window->turnToSupportedOrientation();
         }
     };
     if (animated) {
