@@ -14,6 +14,7 @@
 #include "platform/view/Images.h"
 #include "platform/view/TapGestureRecognizer.h"
 #include "platform/view/View.h"
+#include "platform/view/Window.h"
 #include "ui/NavigationControllerPro.h"
 
 #include <QJsonDocument>
@@ -80,6 +81,9 @@ void RootViewController::viewDidLoad()
         formatPingfen();
         writeJianti();
         start();
+        // The launch image has covered the pause; the logo and the advertisement area take over.
+        if (auto* window = qobject_cast<Window*>(view()->window()))
+            window->hideLaunchImage();
     });
 }
 

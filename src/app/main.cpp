@@ -3,12 +3,14 @@
 #include "app/AppDelegate.h"
 #include "app/BuildSettings.h"
 #include "app/CommandLine.h"
+#include "app/StartupLogging.h"
 #include "platform/core/Application.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    StartupLogging::apply();
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumivista"));
     QApplication::setOrganizationName(QStringLiteral("Lumivista"));
