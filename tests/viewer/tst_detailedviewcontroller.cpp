@@ -97,6 +97,7 @@ private slots:
     void retryAfterFailure();
     void leavingMidRequestCallsNothingBack();
     void leavesOnce();
+    void escapeLeavesLikeTheReturnButton();
     void slidesInAndOut();
     void dragPastTheEnd_data();
     void dragPastTheEnd();
@@ -388,6 +389,19 @@ void TestDetailedViewController::leavesOnce()
     QCOMPARE(m_nav->viewControllers().size(), 1);
 }
 
+void TestDetailedViewController::escapeLeavesLikeTheReturnButton()
+{
+    open(album(pictures(1)));
+    waitForPages(1);
+    Window* window = Window::keyWindow();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_Escape);
+    m_clock->advance(1);
+    QCOMPARE(m_home->showAdeCalls, 1);
+    QCOMPARE(m_nav->viewControllers().size(), 1);
+}
+
 void TestDetailedViewController::slidesInAndOut()
 {
     // The push and the pop are not animated; the viewer slides in and away over the stack's view.
@@ -596,9 +610,8 @@ void TestDetailedViewController::returningShowsTheFirstPicturesFromMemory()
     // way, and a return to the album finds its first page and that page's neighbour in memory.
     const QJsonArray list = photoAlbum(QStringLiteral("r"), 6);
     ImageLoader& loader = ImageLoader::shared();
-    const auto restoreLimit = qScopeGuard([&loader, limit = loader.memoryCacheLimit()] {
-        loader.setMemoryCacheLimit(limit);
-    });
+    const auto restoreLimit =
+        qScopeGuard([&loader, limit = loader.memoryCacheLimit()] { loader.setMemoryCacheLimit(limit); });
     loader.setMemoryCacheLimit(qint64(3.5 * 640 * 480 * 4));
     const auto allLoaded = [this] {
         for (int i = 0; i < 6; ++i) {
