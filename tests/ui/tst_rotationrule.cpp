@@ -20,6 +20,7 @@ enum class Kind { Portrait, Viewer, PlatformDefault };
 class PortraitScreen : public PortraitViewController
 {
 public:
+    void viewDidLoad() override { loadedSize = view()->size(); }
     void willRotateToInterfaceOrientationDuration(DeviceProfile::Orientation o, double) override
     {
         events << QStringLiteral("will %1").arg(int(o));
@@ -33,6 +34,7 @@ public:
         events << QStringLiteral("did from %1").arg(int(from));
     }
     QStringList events;
+    QSize loadedSize;
 };
 
 // A picture viewer: turns unless its orientation lock is on, leaves the mask to the platform, hides
@@ -186,12 +188,14 @@ private slots:
         } else {
             uncovered = new PortraitScreen;
             stack->pushViewControllerAnimated(uncovered, animated);
+            // Built upright: it never lays itself out for the viewer's landscape.
+            QCOMPARE(uncovered->loadedSize.width(), 375);
         }
         QVERIFY(uncovered);
-        clock->advance(animated ? ViewController::kTransitionSeconds : 0);
-        // The screen now on top hears the rotation back, as for any rotation, and is laid out upright.
+        // The screen now on top hears the rotation back at once, as for any rotation, and is laid out
+        // upright while it slides in.
         QCOMPARE(uncovered->events, (QStringList{"will 1", "animate 1 375"}));
-        clock->advance(Window::kRotationSeconds);
+        clock->advance(std::max(Window::kRotationSeconds, ViewController::kTransitionSeconds));
         QCOMPARE(uncovered->events.last(), QStringLiteral("did from %1").arg(landscapeSide));
         QCOMPARE(DeviceProfile::current().orientation(), DeviceProfile::Portrait);
         QCOMPARE(window->size(), QSize(375, 667));

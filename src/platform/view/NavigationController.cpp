@@ -160,6 +160,7 @@ void NavigationController::pushViewControllerAnimated(ViewController* controller
     m_stack.append(controller);
     if (!isViewLoaded())
         return;
+    turnForTopScreen();
     controller->view();
     transition(from, controller, animated, true, {});
 }
@@ -175,6 +176,7 @@ ViewController* NavigationController::popViewControllerAnimated(bool animated)
         from->deleteLater();
         return from;
     }
+    turnForTopScreen();
     transition(from, to, animated, false, {from});
     return from;
 }
@@ -198,8 +200,20 @@ QList<ViewController*> NavigationController::popToRootViewControllerAnimated(boo
             c->deleteLater();
         return popped;
     }
+    turnForTopScreen();
     transition(from, topViewController(), animated, false, released);
     return popped;
+}
+
+void NavigationController::turnForTopScreen()
+{
+    // A screen that turned the interface (a picture viewer) may leave one on top that cannot show
+    // that way. The window turns back before the new top screen is built or laid out, so it never
+    // lays itself out for an orientation it does not support.
+    if (m_state != State::Appeared && m_state != State::WillAppear)
+        return;
+    if (Window* window = Window::keyWindow())
+        window->turnToSupportedOrientation();
 }
 
 void NavigationController::transition(ViewController* fromController, ViewController* toController,
@@ -252,11 +266,6 @@ void NavigationController::transition(ViewController* fromController, ViewContro
                     c->view()->hide();
                 c->deleteLater();
             }
-        }
-        // A screen that turned the interface may leave one on top that cannot show that way.
-        if (onScreen) {
-            if (Window* window = Window::keyWindow())
-                window->turnToSupportedOrientation();
         }
     };
     if (animated) {
