@@ -581,8 +581,17 @@ public:
         }
         if (m.phase == AxisMotion::Spring) {
             if (m.toEdge) {
-                // The edge may move while springing back (an inset set by a pull-to-refresh header).
-                const double edge = m.lowEdge ? minOf(axis) : maxOf(axis);
+                // The edge may move while springing back. Content added beyond the offset (a list's
+                // next page) takes the offset in: it stays, and so do the rows in view. An edge that
+                // still leaves the offset outside (an inset a pull-to-refresh header sets, content
+                // taken away) is followed.
+                const double lo = minOf(axis);
+                const double hi = maxOf(axis);
+                const double edge = m.lowEdge ? lo : hi;
+                if (std::abs(edge - m.target) > 0.001 && current >= lo && current <= hi) {
+                    m.phase = AxisMotion::Idle;
+                    return current;
+                }
                 if (std::abs(edge - m.target) > 0.001) {
                     const double velocity = springVelocity(m, now);
                     m = AxisMotion::spring(current, velocity, edge, now, m.lowEdge ? -1 : 1);
