@@ -62,6 +62,36 @@ private slots:
         QCOMPARE(label.size(), QSize(0, 0));
     }
 
+    // A line too long for its label keeps its beginning and ends in an ellipsis, however aligned.
+    void longLineEndsInAnEllipsis_data()
+    {
+        QTest::addColumn<int>("alignment");
+        QTest::newRow("centred") << int(Qt::AlignHCenter);
+        QTest::newRow("left") << int(Qt::AlignLeft);
+    }
+    void longLineEndsInAnEllipsis()
+    {
+        QFETCH(int, alignment);
+        const QString address = QStringLiteral("http://127.0.0.1:8657/pages/photographer-3.html?from=album");
+        auto make = [&](const QString& text) {
+            auto* label = new Label(QRectF(0, 0, 200, 30), window.get());
+            label->setSystemFont(18, true);
+            label->setTextAlignment(Qt::Alignment(alignment));
+            label->setText(text);
+            return label;
+        };
+        Label* label = make(address);
+        const QString expected = QFontMetrics(label->font()).elidedText(address, Qt::ElideRight, 200);
+        QVERIFY(expected.startsWith(QStringLiteral("http://")));
+        QVERIFY(expected.endsWith(QChar(0x2026)));
+        Label* reference = make(expected);
+        QCOMPARE(label->grab().toImage(), reference->grab().toImage());
+        // A line that fits is drawn as it is.
+        label->setText(QStringLiteral("加载中..."));
+        reference->setText(QStringLiteral("加载中..."));
+        QCOMPARE(label->grab().toImage(), reference->grab().toImage());
+    }
+
     void labelTakesNoClicks()
     {
         QPushButton button(window.get());
