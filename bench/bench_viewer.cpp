@@ -4,7 +4,6 @@
 // adjacent loaded picture, and, for a second visit of the same album, the image requests made and the
 // first-picture time. Each album size runs in a process of its own (this program started again with
 // --album N), so one run's memory never counts in another's.
-#include "app/BuildSettings.h"
 #include "data/UserDefaultsKeys.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/net/ImageLoader.h"
@@ -12,6 +11,7 @@
 #include "platform/view/ScrollView.h"
 #include "platform/view/Transition.h"
 #include "platform/view/Window.h"
+#include "settings/BuildSettings.h"
 #include "ui/NavigationControllerPro.h"
 #include "ui/PortraitViewController.h"
 #include "viewer/DetailedViewController.h"

@@ -1,10 +1,10 @@
 // Process entry: reads the command line, then runs the application main loop with the application
 // delegate.
 #include "app/AppDelegate.h"
-#include "app/BuildSettings.h"
 #include "app/CommandLine.h"
 #include "app/StartupLogging.h"
 #include "platform/core/Application.h"
+#include "settings/BuildSettings.h"
 
 #include <QApplication>
 

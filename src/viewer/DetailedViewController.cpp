@@ -1,6 +1,5 @@
 #include "viewer/DetailedViewController.h"
 
-#include "app/BuildSettings.h"
 #include "data/UserDefaultsKeys.h"
 #include "data/UserSetting.h"
 #include "platform/core/Application.h"
@@ -22,12 +21,13 @@
 #include "platform/view/Transition.h"
 #include "platform/view/View.h"
 #include "platform/web/WebView.h"
+#include "settings/BuildSettings.h"
+#include "ui/OpenUrlViewController.h"
 #include "ui/ToastView.h"
 #include "ui/WaitView.h"
 #include "viewer/AlbumAnswer.h"
 #include "viewer/CaptionHtml.h"
 #include "viewer/DetailedViewControllerDelegate.h"
-#include "viewer/InAppBrowser.h"
 #include "viewer/PagerRules.h"
 
 #include <QCoreApplication>
@@ -631,11 +631,7 @@ void DetailedViewController::pushBrowser(const QString& address)
     if (m_leaving)
         return;
     emit browserRequested(address);
-    NavigationController* stack = navigationController();
-    if (!stack)
-        return;
-    if (ViewController* browser = InAppBrowser::make(address))
-        stack->pushViewControllerAnimated(browser, true);
+    OpenUrlViewController::pushOnto(navigationController(), address);
 }
 
 // ---- Settled pages and drags --------------------------------------------------------------------
