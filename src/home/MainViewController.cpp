@@ -426,7 +426,7 @@ bool MainViewController::requestTujiLIstWithPageAndPagecount(qint64 page, qint64
 void MainViewController::tujiJson()
 {
     const std::optional<AlbumListAnswer::Page> answer =
-        AlbumListAnswer::read(tujiListRequest->responseData());
+        AlbumListAnswer::read(tujiListRequest->responseStatusCode(), tujiListRequest->responseData());
     if (!answer) {
         setRetryViewShown(true);
         endPull();

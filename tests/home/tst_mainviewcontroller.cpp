@@ -1222,7 +1222,10 @@ void tst_MainViewController::badAnswers_data()
     QTest::newRow("album an object") << answer(R"({"total":1,"page":1,"album":{"id":"1"}})") << false
                                      << QStringList();
     QTest::newRow("album a text") << answer(R"({"total":1,"page":1,"album":"a"})") << false << QStringList();
+    // An object without "album" is a page of no albums: the list and the cache are emptied.
     QTest::newRow("no album") << answer(R"({"total":1,"page":1})") << false << QStringList();
+    QTest::newRow("JSON error object, status 200")
+        << answer(R"({"error":"not found"})") << false << QStringList();
     QTest::newRow("cut off") << answer(R"({"total":1,"page":1,"album":[{"id":"n1")") << false
                              << QStringList();
     QTest::newRow("invalid UTF-8")
@@ -1235,8 +1238,11 @@ void tst_MainViewController::badAnswers_data()
     QTest::newRow("huge and negative numbers")
         << answer(R"({"total":1e308,"page":-99999999999999999999,"album":[{"id":-1e300}]})") << false
         << QStringList({QStringLiteral("-1") + QString(300, u'0')});
-    QTest::newRow("readable page with a 404 status") << answer(pageJson(1, 1, {QStringLiteral("n1")}), 404)
-                                                     << false << QStringList({QStringLiteral("n1")});
+    // Another status keeps the cached page, even under a readable body.
+    QTest::newRow("readable page with a 404 status")
+        << answer(pageJson(1, 1, {QStringLiteral("n1")}), 404) << false << QStringList();
+    QTest::newRow("readable page with a 500 status")
+        << answer(pageJson(1, 1, {QStringLiteral("n1")}), 500) << false << QStringList();
     QTest::newRow("empty page") << answer(R"({"total":0,"page":1,"album":[]})") << false << QStringList({});
 
     QByteArray huge = R"({"total":1,"page":1,"album":[{"id":"n1","title":"big"}],"pad":")";
@@ -1289,7 +1295,10 @@ void tst_MainViewController::badAnswers()
     QVERIFY(onlineEnded.count() == 1 || onlineEnded.wait(kWait));
     QVERIFY(adsEnded.count() == 1 || adsEnded.wait(kWait));
 
-    const bool readable = !listAfter.isEmpty() || QTest::currentDataTag() == QByteArrayLiteral("empty page");
+    // Readable pages without albums empty the list; the other empty expectations keep the cache.
+    const QByteArray tag = QTest::currentDataTag();
+    const bool readable = !listAfter.isEmpty() || tag == "empty page" || tag == "no album" ||
+                          tag == "JSON error object, status 200";
     const QStringList expected = readable ? listAfter : cache;
     QCOMPARE(idsOf(main->tujiListArray), expected);
     QCOMPARE(cachedIds(), expected);
