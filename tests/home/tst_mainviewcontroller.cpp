@@ -1174,6 +1174,12 @@ void tst_MainViewController::splashAddressOpensTheBrowser()
     auto* browser = qobject_cast<OpenUrlViewController*>(stack->topViewController());
     QVERIFY(browser);
     QCOMPARE(browser->requestUrl, QStringLiteral("http://ads.example/splash"));
+    // The window shows the browser, not the list it was pushed from while the list was loading.
+    m_clock->advance(1);
+    QWidget* atCentre = m_window->childAt(m_window->rect().center());
+    QVERIFY(atCentre);
+    QVERIFY(atCentre == browser->view() || browser->view()->isAncestorOf(atCentre));
+    QVERIFY(!main->view()->isVisible());
 
     // The bar: logo on the left, the settings button on the right, no title.
     QVERIFY(main->navigationItem().leftBarButtonItem());
