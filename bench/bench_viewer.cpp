@@ -2,10 +2,13 @@
 // the 375 x 667 profile (750 x 1334 pixels), offscreen: the time from the push to the first picture
 // painted, the peak resident memory once every picture has loaded, the worst frame of a turn to an
 // adjacent loaded picture, and, for a second visit of the same album, the image requests made and the
-// first-picture time. Each album size runs in a process of its own (this program started again with
+// first-picture time; the worst frame while the bars fade out and in, and the longest the window's
+// thread is busy while the current picture is saved to the photo album. Each album size runs in a process of
+// its own (this program started again with
 // --album N), so one run's memory never counts in another's.
 #include "data/UserDefaultsKeys.h"
 #include "platform/core/DeviceProfile.h"
+#include "platform/kits/PhotoAlbum.h"
 #include "platform/net/ImageLoader.h"
 #include "platform/view/ImageView.h"
 #include "platform/view/ScrollView.h"
@@ -14,6 +17,7 @@
 #include "settings/BuildSettings.h"
 #include "ui/NavigationControllerPro.h"
 #include "ui/PortraitViewController.h"
+#include "ui/ToastView.h"
 #include "viewer/DetailedViewController.h"
 
 #include "TempCaches.h"
@@ -23,6 +27,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -34,6 +39,8 @@
 #include <QPointer>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -179,6 +186,56 @@ public:
         return worst;
     }
 
+    // The worst frame, in milliseconds, while the bars fade out and back in after two taps: each
+    // frame runs what is due (the fades step on the clock's timers) and paints the window.
+    double barsFadeWorstMs()
+    {
+        double worst = 0;
+        for (int tap = 0; tap < 2; ++tap) {
+            QElapsedTimer tapped;
+            tapped.start();
+            m_viewer->xianshiYincangTopBottom();
+            worst = std::max(worst, double(tapped.nsecsElapsed()) / 1e6);
+            QElapsedTimer fade;
+            fade.start();
+            while (fade.elapsed() < 600) {
+                QElapsedTimer frame;
+                frame.start();
+                QCoreApplication::processEvents();
+                m_window->repaint();
+                worst = std::max(worst, double(frame.nsecsElapsed()) / 1e6);
+                QThread::msleep(4);
+            }
+        }
+        return worst;
+    }
+
+    // The longest time, in milliseconds, the window's thread is busy from the save tap until its toast
+    // shows, while the current 1280 x 960 picture is written to the photo album.
+    double saveUiBlockMs()
+    {
+        QTemporaryDir album;
+        PhotoAlbum::setFolderOverride(album.path());
+        double worst = 0;
+        QElapsedTimer tapped;
+        tapped.start();
+        m_viewer->savePhotoButtonClick();
+        worst = double(tapped.nsecsElapsed()) / 1e6;
+        QElapsedTimer waited;
+        waited.start();
+        while (ToastView::queuedToasts().isEmpty() && waited.elapsed() < 10000) {
+            QElapsedTimer turn;
+            turn.start();
+            QCoreApplication::processEvents();
+            worst = std::max(worst, double(turn.nsecsElapsed()) / 1e6);
+            QThread::msleep(1);
+        }
+        if (ToastView::queuedToasts().isEmpty() || QDir(album.path()).isEmpty(QDir::Files))
+            worst = -1; // nothing was saved: no figure
+        PhotoAlbum::setFolderOverride(QString());
+        return worst;
+    }
+
     void leave()
     {
         QPointer<DetailedViewController> viewer = m_viewer;
@@ -226,21 +283,26 @@ int runAlbum(int pictures)
     Bench bench(pictures);
     // Fonts, styles and the loader's threads warm up on an album of its own.
     bench.visit(QStringLiteral("warm"), 1);
+    // So are the bars' fades and a save, whose first use builds effects, the wait view and a worker.
+    bench.barsFadeWorstMs();
+    bench.saveUiBlockMs();
     bench.leave();
     const Visit first = bench.visit(QStringLiteral("bench"), pictures);
     const double peak = peakResidentMb();
     const double turn = bench.adjacentTurnWorstMs();
+    const double fade = bench.barsFadeWorstMs();
+    const double save = bench.saveUiBlockMs();
     bench.leave();
     const Visit second = bench.visit(QStringLiteral("bench"), pictures);
     bench.leave();
-    std::printf("%.3f %.3f %d %.3f %.3f\n", first.firstPictureMs, second.firstPictureMs, second.imageRequests,
-                peak, turn);
+    std::printf("%.3f %.3f %d %.3f %.3f %.3f %.3f\n", first.firstPictureMs, second.firstPictureMs,
+                second.imageRequests, peak, turn, fade, save);
     return 0;
 }
 
 struct Figures
 {
-    double first = 0, second = 0, peak = 0, turn = 0;
+    double first = 0, second = 0, peak = 0, turn = 0, fade = 0, save = 0;
     int requests = 0;
 };
 
@@ -252,7 +314,7 @@ double median(std::vector<double> values)
 
 Figures measure(const QString& program, int pictures)
 {
-    std::vector<double> first, second, peak, turn;
+    std::vector<double> first, second, peak, turn, fade, save;
     int requests = 0;
     for (int run = 0; run < kRuns; ++run) {
         QProcess child;
@@ -260,7 +322,7 @@ Figures measure(const QString& program, int pictures)
         child.start(program, {QStringLiteral("--album"), QString::number(pictures)});
         child.waitForFinished(300000);
         const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
-        if (parts.size() != 5) {
+        if (parts.size() != 7) {
             std::fprintf(stderr, "album of %d: the run gave no figures\n", pictures);
             continue;
         }
@@ -269,10 +331,17 @@ Figures measure(const QString& program, int pictures)
         requests = std::max(requests, parts[2].toInt());
         peak.push_back(parts[3].toDouble());
         turn.push_back(parts[4].toDouble());
+        fade.push_back(parts[5].toDouble());
+        save.push_back(parts[6].toDouble());
     }
     if (first.empty())
         return {};
-    return {median(first), median(second), median(peak), *std::max_element(turn.begin(), turn.end()),
+    return {median(first),
+            median(second),
+            median(peak),
+            *std::max_element(turn.begin(), turn.end()),
+            *std::max_element(fade.begin(), fade.end()),
+            *std::max_element(save.begin(), save.end()),
             requests};
 }
 
@@ -291,22 +360,24 @@ int main(int argc, char** argv)
     std::printf("Album viewer, 375 x 667 points (750 x 1334 pixels), 1280 x 960 JPEGs on loopback, "
                 "median of %d processes per album\n",
                 kRuns);
-    std::printf("%8s %14s %14s %10s %12s %12s\n", "pictures", "first-pic ms", "second-pic ms", "requests",
-                "peak MB", "turn ms");
+    std::printf("%8s %14s %14s %10s %12s %12s %12s %12s\n", "pictures", "first-pic ms", "second-pic ms",
+                "requests", "peak MB", "turn ms", "fade ms", "save ms");
     Figures one, hundred;
     double worstTurn = 0;
+    double worstSave = 0;
     int secondRequests = 0;
     double worstSecondRatio = 0;
     for (int pictures : {1, 10, 100}) {
         const Figures f = measure(program, pictures);
-        std::printf("%8d %14.1f %14.1f %10d %12.1f %12.2f\n", pictures, f.first, f.second, f.requests, f.peak,
-                    f.turn);
+        std::printf("%8d %14.1f %14.1f %10d %12.1f %12.2f %12.2f %12.2f\n", pictures, f.first, f.second,
+                    f.requests, f.peak, f.turn, f.fade, f.save);
         std::fflush(stdout);
         if (pictures == 1)
             one = f;
         if (pictures == 100)
             hundred = f;
         worstTurn = std::max(worstTurn, f.turn);
+        worstSave = std::max(worstSave, f.save);
         secondRequests += f.requests;
         if (f.first > 0)
             worstSecondRatio = std::max(worstSecondRatio, f.second / f.first);
@@ -316,5 +387,7 @@ int main(int argc, char** argv)
     std::printf("adjacent-turn-worst-ms: %.2f\n", worstTurn);
     std::printf("second-visit-image-requests: %d\n", secondRequests);
     std::printf("second-visit-ratio: %.2f\n", worstSecondRatio);
+    std::printf("bars-fade-worst-frame-ms: %.2f\n", hundred.fade);
+    std::printf("save-ui-block-ms: %.2f\n", worstSave);
     return 0;
 }

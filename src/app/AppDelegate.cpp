@@ -30,6 +30,7 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(Application* applicat
     UsageReportClient::shared().startWithAppkey(BuildSettings::usageReportKey());
     FeedbackComponent::shared().setAppkey(BuildSettings::usageReportKey());
     FeedbackComponent::shared().setAudioEnabled(true);
+    FeedbackComponent::shared().setServiceAddress(QUrl(BuildSettings::feedbackServiceUrl()));
     PushClient::shared().registerForRemoteNotificationTypes(
         PushClient::Badge | PushClient::Sound | PushClient::Alert, {});
     PushClient::shared().startWithLaunchOptions(launchOptions);

@@ -233,6 +233,8 @@ void MainViewController::createTujiListTable()
     tujiLIstTable->setDataSource(this);
     tujiLIstTable->setTableDelegate(this);
     tujiLIstTable->setDecelerationRate(0.5);
+    // A right inset as wide as the table puts the vertical indicator outside it: the list shows none.
+    tujiLIstTable->setScrollIndicatorInsets(QMarginsF(0, 0, bounds.width(), 0));
     tujiLIstTable->setBackgroundColor(kListBackground);
     tujiLIstTable->show();
 }

@@ -26,4 +26,6 @@ public:
     static QString renrenApiKey();
     static QString renrenSecretKey();
     static QString version();
+    // Where the feedback screen posts its messages; empty keeps them on the computer.
+    static QString feedbackServiceUrl();
 };

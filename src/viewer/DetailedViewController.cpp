@@ -1,13 +1,16 @@
 #include "viewer/DetailedViewController.h"
 
+#include "data/Database.h"
 #include "data/UserDefaultsKeys.h"
 #include "data/UserSetting.h"
 #include "platform/core/Application.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/Clock.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/ImageLoader.h"
+#include "platform/view/Animator.h"
 #include "platform/view/ImageButton.h"
 #include "platform/view/ImageView.h"
 #include "platform/view/Images.h"
@@ -28,24 +31,17 @@
 #include "viewer/AlbumAnswer.h"
 #include "viewer/CaptionHtml.h"
 #include "viewer/DetailedViewControllerDelegate.h"
+#include "viewer/PageStrip.h"
 #include "viewer/PagerRules.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-
+#include <limits>
 #include <utility>
 
 namespace {
-constexpr int kImageViewTag = 10000;
-constexpr int kZoomViewTag = 11000;
-constexpr int kSpinnerTag = 20000;
-constexpr int kWebPageTag = 40000;
-constexpr int kEndPageTag = 19999;
 // A memory warning gives up the web pages of this many first slots.
 constexpr int kWebPagesGivenUp = 30;
 // Entry and exit slides.
 constexpr double kSlideSeconds = 0.3;
-const auto kStartLaterLoads = QEvent::Type(QEvent::User + 1);
 
 QString looked(const char16_t* text)
 {
@@ -59,7 +55,11 @@ template <typename T> T* lookUp(const QHash<int, QPointer<T>>& registry, int ind
 }
 } // namespace
 
-DetailedViewController::DetailedViewController(QObject* parent) : ViewController(parent) {}
+DetailedViewController::DetailedViewController(QObject* parent)
+    : PictureViewerController(parent), m_strip(new PageStrip(PageStrip::Window::All, this))
+{
+    m_strip->setBuilder([this](int index) { return buildPage(index); });
+}
 
 DetailedViewController::~DetailedViewController()
 {
@@ -68,6 +68,7 @@ DetailedViewController::~DetailedViewController()
         picListRequest->clearDelegatesAndCancel();
     for (qint64 i = 0; i < picListArray.size(); ++i)
         shifang(i);
+    m_strip->releaseAll();
     if (m_builtWebPages)
         WebView::clearCache();
 }
@@ -88,27 +89,30 @@ DetailedViewControllerDelegate* DetailedViewController::delegate() const
 
 ScrollView* DetailedViewController::zoomViewAt(int index) const
 {
-    return lookUp(m_zoomViews, index);
+    PicturePage* page = m_strip->pageAt(index);
+    return page ? page->zoomView() : nullptr;
 }
 
 ImageView* DetailedViewController::imageViewAt(int index) const
 {
-    return lookUp(m_imageViews, index);
+    PicturePage* page = m_strip->pageAt(index);
+    return page ? page->imageView() : nullptr;
 }
 
 Spinner* DetailedViewController::spinnerAt(int index) const
 {
-    return lookUp(m_spinners, index);
+    PicturePage* page = m_strip->pageAt(index);
+    return page ? page->spinner() : nullptr;
+}
+
+PicturePage* DetailedViewController::pageAt(int index) const
+{
+    return m_strip->pageAt(index);
 }
 
 WebView* DetailedViewController::webPageAt(int index) const
 {
     return lookUp(m_webPages, index);
-}
-
-ViewerGeometry DetailedViewController::geometry() const
-{
-    return ViewerGeometry::current(qreal(space));
 }
 
 bool DetailedViewController::hasEndPage() const
@@ -163,7 +167,7 @@ void DetailedViewController::loadOutlets()
 
 void DetailedViewController::viewDidLoad()
 {
-    ViewController::viewDidLoad();
+    PictureViewerController::viewDidLoad();
     // The push itself is not animated: the viewer slides in from the right, over the list as it was
     // (taken before the bars go).
     if (NavigationController* stack = navigationController())
@@ -202,9 +206,6 @@ void DetailedViewController::viewDidLoad()
     settingShouccangButton();
     settingChoutiView();
     settingChoutiButton();
-    for (QWidget* button : {static_cast<QWidget*>(shareButton), static_cast<QWidget*>(saveButton),
-                            static_cast<QWidget*>(shoucangButton)})
-        View::setHidden(button, true);
 
     requestPicList();
     createReturnButton();
@@ -213,7 +214,7 @@ void DetailedViewController::viewDidLoad()
 
 void DetailedViewController::viewWillAppear(bool animated)
 {
-    ViewController::viewWillAppear(animated);
+    PictureViewerController::viewWillAppear(animated);
     if (Application* app = Application::shared())
         app->setStatusBarHidden(true);
     if (NavigationController* stack = navigationController())
@@ -223,7 +224,7 @@ void DetailedViewController::viewWillAppear(bool animated)
 
 void DetailedViewController::viewDidAppear(bool animated)
 {
-    ViewController::viewDidAppear(animated);
+    PictureViewerController::viewDidAppear(animated);
     // Arrow keys and Page Up/Down turn the pages.
     if (picScrollView)
         picScrollView->setFocus();
@@ -231,7 +232,7 @@ void DetailedViewController::viewDidAppear(bool animated)
 
 void DetailedViewController::viewWillDisappear(bool animated)
 {
-    ViewController::viewWillDisappear(animated);
+    PictureViewerController::viewWillDisappear(animated);
     if (Application* app = Application::shared())
         app->setStatusBarHidden(false);
     if (NavigationController* stack = navigationController())
@@ -267,7 +268,22 @@ void DetailedViewController::AddCsText()
 
 void DetailedViewController::csButtonClick()
 {
+    // A retry that fails at once still shows its wait view for a frame: the tap is seen to act.
+    m_waitShownUntil = Clock::shared().now().addMSecs(qint64(Animator::kFrameSeconds * 1000) + 1);
     requestPicList();
+}
+
+void DetailedViewController::showRetry()
+{
+    if (m_leaving)
+        return;
+    const qint64 left = Clock::shared().now().msecsTo(m_waitShownUntil);
+    if (left > 0) {
+        Clock::shared().after(double(left) / 1000, this, [this] { showRetry(); });
+        return;
+    }
+    waitA->waitingStop();
+    View::setHidden(csButton, false);
 }
 
 // ---- The album request --------------------------------------------------------------------------
@@ -306,8 +322,7 @@ void DetailedViewController::requestFinished(HttpRequest* request)
     const AlbumAnswer::Result answer = AlbumAnswer::read(request->responseData());
     switch (answer.outcome) {
     case AlbumAnswer::Outcome::Unreadable:
-        waitA->waitingStop();
-        View::setHidden(csButton, false);
+        showRetry();
         return;
     case AlbumAnswer::Outcome::NoPictures:
         waitA->waitingStop();
@@ -332,8 +347,7 @@ void DetailedViewController::requestFailed(HttpRequest* request)
 {
     if (m_leaving || !picListRequest || request != picListRequest.get())
         return;
-    waitA->waitingStop();
-    View::setHidden(csButton, false);
+    showRetry();
 }
 
 // ---- Pager and pages ----------------------------------------------------------------------------
@@ -360,6 +374,7 @@ void DetailedViewController::bujuPic()
     QWidget* content = picScrollView->contentView();
     content->hide();
     m_buildingAllPages = true;
+    m_strip->setCount(int(picListArray.size()));
     for (qint64 i = 0; i < picListArray.size(); ++i) {
         const DetailedItem& record = picListArray.at(i);
         if (record.type() == QStringLiteral("web"))
@@ -367,194 +382,92 @@ void DetailedViewController::bujuPic()
         else if (record.type() == QStringLiteral("pic"))
             settingXSxrollviewWithI(i);
         // The current picture starts loading as soon as its page exists, while the other pages are
-        // built; the others follow once it has ended, which is never before this loop is over.
+        // built; the others start once they all exist.
         if (i == current && imageViewAt(current)) {
-            loadPicturesNearestFirst(current);
+            loadPicture(current);
             loading = true;
         }
     }
     m_buildingAllPages = false;
     content->show();
-    if (!loading)
-        loadPicturesNearestFirst(current);
+    loadPicturesNearestFirst(current, loading);
     if (hasEndPage())
         eAd();
 }
 
 void DetailedViewController::settingXSxrollviewWithI(qint64 index)
 {
-    const ViewerGeometry g = geometry();
-    const QRectF frame = g.pageFrame(int(index), hengPing);
-    auto* zoom = new ScrollView(frame, picScrollView->contentView());
-    xScrollview = zoom;
-    // Widgets clip their children: the picture needs a content area of the page's size to be seen
-    // and touched at scale 1.
-    zoom->setContentSize(frame.size());
-    zoom->setDelegate(this);
-    zoom->setMinimumZoomScale(1);
-    zoom->setMaximumZoomScale(5);
-    zoom->setDecelerationRate(0.2);
-    zoom->setShowsHorizontalScrollIndicator(false);
-    zoom->setShowsVerticalScrollIndicator(false);
-    zoom->setNestedInOuterScrollView(true);
-    if (index < 1000)
-        View::setTag(zoom, kZoomViewTag + int(index));
-    m_zoomViews.insert(int(index), zoom);
-    zoom->show();
-    settingImageView(index);
+    m_strip->build(int(index));
+    // While all pages are built at once, their loads start afterwards, the current page's first.
+    if (!m_buildingAllPages)
+        loadPicture(index);
 }
 
-void DetailedViewController::settingImageView(qint64 index)
+PicturePage* DetailedViewController::buildPage(int index)
 {
-    ScrollView* zoom = zoomViewAt(int(index));
-    if (!zoom || index < 0 || index >= picListArray.size())
-        return;
-    const DetailedItem& record = picListArray.at(index);
-    const ViewerGeometry g = geometry();
-    auto* image = new ImageView(zoom->contentView());
-    imageView = image;
-    m_imageViews.insert(int(index), image);
-    createJh(index);
-    View::setFrame(image, g.imageViewFrame(hengPing));
-    image->setBackgroundColor(Qt::black);
-    image->setUserInteractionEnabled(true);
-    image->setContentMode(ImageView::ContentMode::ScaleAspectFit);
-    if (index < 1000)
-        View::setTag(image, kImageViewTag + int(index));
-    image->show();
-
-    // While all pages are built at once, their loads start afterwards, nearest to the current page
-    // first.
-    if (!m_buildingAllPages)
-        loadPicture(index, false);
-
-    auto* singleTap = new TapGestureRecognizer(image, 1);
-    auto* doubleTap = new TapGestureRecognizer(image, 2);
-    singleTap->requireGestureRecognizerToFail(doubleTap);
-    connect(doubleTap, &GestureRecognizer::triggered, this, &DetailedViewController::handleDoubleTap);
+    if (index < 0 || index >= picListArray.size())
+        return nullptr;
+    PicturePage::Style style;
+    style.placeholder = bigwait;
+    style.spinner = true;
+    style.progressive = true;
+    auto* page = new PicturePage(index, PictureRecord::fromAlbum(picListArray.at(index)), style,
+                                 pageFrames(index, false), picScrollView->contentView(), this, this);
+    xScrollview = page->zoomView();
+    imageView = page->imageView();
     // The single tap's action is fixed now: a picture with an address opens it, any other toggles
     // the bars.
-    if (record.copyright() == QString())
-        connect(singleTap, &GestureRecognizer::triggered, this,
-                &DetailedViewController::xianshiYincangTopBottom);
+    if (page->record().tapOpensAddress())
+        connect(page, &PicturePage::singleTapped, this, &DetailedViewController::openAdUrl);
     else
-        connect(singleTap, &GestureRecognizer::triggered, this, &DetailedViewController::openAdUrl);
+        connect(page, &PicturePage::singleTapped, this, &DetailedViewController::xianshiYincangTopBottom);
+    return page;
 }
 
-void DetailedViewController::loadPicture(qint64 index, bool fullResolution, bool ahead)
+PicturePage::Frames DetailedViewController::pageFrames(int index, bool relayout) const
 {
-    ImageView* image = imageViewAt(int(index));
-    if (!image || index < 0 || index >= picListArray.size())
+    const ViewerGeometry g = geometry();
+    return PicturePage::Frames{g.pageFrame(index, hengPing), g.imageViewFrame(hengPing),
+                               g.spinnerFrame(hengPing, relayout)};
+}
+
+void DetailedViewController::loadPicture(qint64 index, bool ahead)
+{
+    if (index < 0 || index >= picListArray.size())
         return;
-    const QPointer<DetailedViewController> self(this);
-    ImageLoadOptions options;
-    options.progressiveDownload = true;
-    // A picture once zoomed into keeps every pixel.
-    options.fullResolution = fullResolution || m_fullResolution.contains(int(index));
-    options.ahead = ahead;
-    // A picture already shown stays while its sharper decode is made.
-    const QPixmap shown = image->image().isNull() ? bigwait : image->image();
-    ImageLoader::shared().setImageWithURL(image, QUrl(picListArray.at(index).thumb().value_or(QString())),
-                                          shown, options, [self, index](const QImage&, const QString&, bool) {
-                                              if (self)
-                                                  self->pictureLoadEnded(index);
-                                          });
+    if (PicturePage* page = m_strip->pageAt(int(index)))
+        page->load(ahead);
 }
 
-void DetailedViewController::loadPicturesNearestFirst(int current)
+void DetailedViewController::loadPicturesNearestFirst(int current, bool currentStarted)
 {
-    // The current picture loads alone, so neither its download nor its decode nor its hand-back waits
-    // behind the others however long the album; once it has ended its neighbours and then the rest
-    // follow, in that order (the loader starts downloads in the order they are asked for). The rest are
-    // loaded ahead of being seen: in the image memory cache they never push out the pictures around
-    // the current one, which a return to the album shows first.
+    // Every page's load starts now, the current picture's first, then its neighbours', then the rest
+    // in order (the loader starts downloads in the order they are asked for), so a slow or stalled
+    // current picture holds back none of the others. The far ones are loaded ahead of being seen: in
+    // the image memory cache they never push out the pictures around the current one.
     const int n = int(picListArray.size());
     m_picturesRequested = true;
-    m_laterLoads.clear();
-    for (int i : {current - 1, current + 1}) {
-        if (i >= 0 && i < n)
-            m_laterLoads.append({i, false});
-    }
+    if (!currentStarted)
+        loadPicture(current);
+    for (int i : {current - 1, current + 1})
+        loadPicture(i);
     for (int i = 0; i < n; ++i) {
         if (i < current - 1 || i > current + 1)
-            m_laterLoads.append({i, true});
+            loadPicture(i, true);
     }
-    m_firstLoad = imageViewAt(current) ? current : -1;
-    if (m_firstLoad >= 0)
-        loadPicture(current, false);
-    else
-        startLaterLoads();
-}
-
-void DetailedViewController::pictureLoadEnded(qint64 index)
-{
-    HiddenJh(index);
-    if (index != m_firstLoad)
-        return;
-    // The others start once the picture just shown has been drawn: the window's repaint is queued at
-    // low priority, and this comes after it.
-    m_firstLoad = -1;
-    QCoreApplication::postEvent(this, new QEvent(kStartLaterLoads), Qt::LowEventPriority);
-}
-
-void DetailedViewController::customEvent(QEvent* event)
-{
-    if (event->type() == kStartLaterLoads)
-        startLaterLoads();
-    else
-        ViewController::customEvent(event);
-}
-
-void DetailedViewController::startLaterLoads()
-{
-    m_firstLoad = -1;
-    const QList<LaterLoad> order = std::exchange(m_laterLoads, {});
-    for (const LaterLoad& later : order)
-        loadPicture(later.index, false, later.ahead);
 }
 
 void DetailedViewController::scrollViewDidZoom(ScrollView* scrollView)
 {
-    // A picture is decoded at the size its page shows it; zoomed in, it needs every pixel. Once
-    // decoded in full it stays so: back at scale 1 the full picture simply shows smaller.
-    if (!scrollView || scrollView == picScrollView || scrollView->zoomScale() <= 1.0)
+    if (!scrollView || scrollView == picScrollView)
         return;
-    const int index = m_zoomViews.key(scrollView, -1);
-    if (index < 0 || m_fullResolution.contains(index))
-        return;
-    m_fullResolution.insert(index);
-    loadPicture(index, true);
-}
-
-void DetailedViewController::createJh(qint64 index)
-{
-    ImageView* image = imageViewAt(int(index));
-    if (!image)
-        return;
-    auto* spinner = new Spinner(Spinner::White, image);
-    View::setFrame(spinner, geometry().spinnerFrame(hengPing, false));
-    if (index < 1000)
-        View::setTag(spinner, kSpinnerTag + int(index));
-    m_spinners.insert(int(index), spinner);
-    spinner->startAnimating();
-}
-
-void DetailedViewController::HiddenJh(qint64 index)
-{
-    Spinner* spinner = spinnerAt(int(index));
-    m_spinners.remove(int(index));
-    if (!spinner)
-        return;
-    spinner->stopAnimating();
-    spinner->deleteLater();
-    View::removeFromSuperview(spinner);
+    if (PicturePage* page = m_strip->pageAt(m_strip->indexOf(scrollView)))
+        page->zoomed();
 }
 
 void DetailedViewController::web_insertForI(qint64 index, const QString& url)
 {
     auto* page = new WebView(geometry().pageFrame(int(index), hengPing), picScrollView->contentView());
-    if (index < 1000)
-        View::setTag(page, kWebPageTag + int(index));
     m_webPages.insert(int(index), page);
     m_builtWebPages = true;
     page->show();
@@ -574,7 +487,6 @@ void DetailedViewController::eAd()
     QPalette palette = page->palette();
     palette.setColor(QPalette::Window, Qt::black);
     page->setPalette(palette);
-    View::setTag(page, kEndPageTag);
     page->show();
     page->loadRequest(QUrl(BuildSettings::serverUrl() + QStringLiteral("/mbpreview/index.php")));
 }
@@ -594,29 +506,18 @@ QWidget* DetailedViewController::viewForZoomingInScrollView(ScrollView* scrollVi
 
 void DetailedViewController::handleDoubleTap(GestureRecognizer* recognizer)
 {
-    auto* image = qobject_cast<ImageView*>(recognizer ? recognizer->view() : nullptr);
-    if (!image)
-        return;
-    const int index = m_imageViews.key(image, -1);
-    ScrollView* zoom = zoomViewAt(index);
-    if (!zoom)
-        return;
-    if (zoom->zoomScale() > 1) {
-        // Larger than any page at scale 1: the page goes back to its resting scale.
-        zoom->zoomToRect(QRectF(0, 0, 1024, 760), true);
-        return;
-    }
-    const float scale = float(2 * zoom->zoomScale());
-    zoom->zoomToRect(zoomRectForScaleWithCenter(scale, recognizer->locationInView(image)), true);
+    if (PicturePage* page = m_strip->pageAt(m_strip->indexOf(recognizer ? recognizer->view() : nullptr)))
+        page->handleDoubleTap(recognizer);
 }
 
 QRectF DetailedViewController::zoomRectForScaleWithCenter(float scale, const QPointF& center) const
 {
-    // Every zoom view has the page's size; the last built one stands for all.
-    const QSizeF page = xScrollview ? View::frame(xScrollview).size() : geometry().viewSize(hengPing);
-    const qreal w = page.width() / scale;
-    const qreal h = page.height() / scale;
-    return QRectF(center.x() - w / 2, center.y() - h / 2, w, h);
+    // Every zoom view has the page's size; the current page stands for all.
+    if (PicturePage* page = m_strip->pageAt(int(dangqiantu)))
+        return page->zoomRectForScaleWithCenter(scale, center);
+    const QSizeF size = geometry().viewSize(hengPing);
+    return QRectF(center.x() - size.width() / scale / 2, center.y() - size.height() / scale / 2,
+                  size.width() / scale, size.height() / scale);
 }
 
 void DetailedViewController::openAdUrl()
@@ -671,24 +572,21 @@ void DetailedViewController::scrollViewDidEndDecelerating(ScrollView*)
         shibieShoucang();
 }
 
-void DetailedViewController::setBarsAlpha(qreal alpha, bool landscape)
+void DetailedViewController::scrollViewDidEndScrollingAnimation(ScrollView* scrollView)
 {
-    // Coming back from a web page the logo returns only in portrait; it leaves in both.
-    if (logoImage && (alpha == 0 || !landscape))
-        View::setAlpha(logoImage, alpha);
-    for (QWidget* view : {static_cast<QWidget*>(bottomView), static_cast<QWidget*>(shareButton),
-                          static_cast<QWidget*>(saveButton), static_cast<QWidget*>(shoucangButton),
-                          static_cast<QWidget*>(choutiView), static_cast<QWidget*>(choutiButton)}) {
-        if (view)
-            View::setAlpha(view, alpha);
-    }
+    // A key turns the pager's page by an animation: it settles as a drag's page turn does.
+    if (!picScrollView || scrollView != picScrollView)
+        return;
+    scrollViewWillBeginDecelerating(scrollView);
+    scrollViewDidEndDecelerating(scrollView);
 }
 
 void DetailedViewController::scrollViewDidEndDraggingWillDecelerate(ScrollView* scrollView, bool)
 {
-    // Only the pager leaves; drags of a zoomed picture never do. Before the answer there is no page
-    // at all, not even the end-of-album page.
-    if (!picScrollView || scrollView != picScrollView)
+    // Only the pager's own drags leave; drags of a zoomed picture never do, not even the part of a
+    // pan the picture hands on to the pager at its edge. Before the answer there is no page at all,
+    // not even the end-of-album page.
+    if (!picScrollView || scrollView != picScrollView || picScrollView->carriesNestedPan())
         return;
     if (PagerRules::dragEndLeaves(picScrollView->contentOffset().x(), geometry().pitch(hengPing),
                                   int(picListArray.size()), !eAdWebView.isNull()))
@@ -792,30 +690,15 @@ void DetailedViewController::createReturnButton()
 
 void DetailedViewController::tiaozhengXSxrollview()
 {
-    const ViewerGeometry g = geometry();
-    for (int i = 0; i < picListArray.size(); ++i) {
-        ScrollView* zoom = zoomViewAt(i);
-        if (!zoom)
-            continue;
-        zoom->setZoomScale(1);
-        const QRectF frame = g.pageFrame(i, hengPing);
-        View::setFrame(zoom, frame);
-        zoom->setContentSize(frame.size());
-    }
+    for (PicturePage* page : m_strip->pages())
+        page->layout(pageFrames(page->index(), true));
 }
 
 void DetailedViewController::tiaozhengImageView()
 {
-    const ViewerGeometry g = geometry();
-    for (int i = 0; i < picListArray.size(); ++i) {
-        if (ImageView* image = imageViewAt(i))
-            View::setFrame(image, g.imageViewFrame(hengPing));
-        if (Spinner* spinner = spinnerAt(i))
-            View::setFrame(spinner, g.spinnerFrame(hengPing, true));
-    }
-    // Pictures are decoded at the size their page shows them, and that size has changed: each is
-    // decoded again for its new frame (from the caches), the current one first, and shows its old
-    // decode meanwhile.
+    // The pages were laid out with their zoom views. Pictures are decoded at the size their page shows
+    // them, and that size has changed: each is decoded again for its new frame (from the caches), the
+    // current one first, and shows its old decode meanwhile.
     if (m_picturesRequested)
         loadPicturesNearestFirst(int(dangqiantu));
 }
@@ -878,8 +761,8 @@ void DetailedViewController::gohome()
 
 void DetailedViewController::stopImageLoads()
 {
-    for (int i = 0; i < picListArray.size(); ++i) {
-        if (ImageView* image = imageViewAt(i))
+    for (PicturePage* page : m_strip->pages()) {
+        if (ImageView* image = page->imageView())
             ImageLoader::shared().cancelCurrentImageLoad(image);
     }
 }
@@ -887,24 +770,13 @@ void DetailedViewController::stopImageLoads()
 void DetailedViewController::shifang(qint64 index)
 {
     const int i = int(index);
-    if (Spinner* spinner = spinnerAt(i))
-        delete spinner;
-    if (ImageView* image = imageViewAt(i)) {
-        image->setImage(QPixmap());
-        delete image;
-    }
+    m_strip->release(i);
     if (WebView* page = webPageAt(i)) {
         page->setDelegate(nullptr);
         page->stopLoading();
         delete page;
     }
-    if (ScrollView* zoom = zoomViewAt(i))
-        delete zoom;
-    m_spinners.remove(i);
-    m_imageViews.remove(i);
     m_webPages.remove(i);
-    m_zoomViews.remove(i);
-    m_fullResolution.remove(i);
 }
 
 void DetailedViewController::kantuJiaJia()
@@ -915,8 +787,10 @@ void DetailedViewController::kantuJiaJia()
 void DetailedViewController::writeKantushu()
 {
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
-    defaults->setIntegerForKey(loadDefaultsForKey(UserDefaultsKeys::kantushu()) + 1,
-                               UserDefaultsKeys::kantushu());
+    const qint64 count = loadDefaultsForKey(UserDefaultsKeys::kantushu());
+    // The counter stops at the largest value instead of wrapping round to a negative one.
+    const qint64 raised = count == std::numeric_limits<qint64>::max() ? count : count + 1;
+    defaults->setIntegerForKey(raised, UserDefaultsKeys::kantushu());
     defaults->synchronize();
 }
 
@@ -964,55 +838,81 @@ bool DetailedViewController::captionShouldStartLoad(const QUrl& url, const QStri
     return false;
 }
 
-// ---- Bars and actions ---------------------------------------------------------------------------
+// ---- Hooks of the bars and actions --------------------------------------------------------------
 
-void DetailedViewController::settingBottomView()
+PictureViewerController::Texts DetailedViewController::texts() const
 {
-    const ViewerGeometry g = geometry();
-    const QSizeF v = g.viewSize(hengPing);
-    bottomView->setBackgroundColor(QColor(0, 0, 0, 128));
-    const bool buttonsShown = !hengPing;
-    if (hengPing)
-        View::setFrame(bottomView, QRectF(0, v.height() - 105, v.width(), 105));
-    else if (g.mode640x960())
-        View::setFrame(bottomView, QRectF(0, g.screen().height() - 150, v.width(), 150));
-    else
-        View::setFrame(bottomView, QRectF(0, g.screen().height() - 195, v.width(), 195));
-    for (QWidget* button : {static_cast<QWidget*>(shareButton), static_cast<QWidget*>(saveButton),
-                            static_cast<QWidget*>(shoucangButton)})
-        View::setHidden(button, !buttonsShown);
-    const qreal buttonsY = View::frame(bottomView).height() - 44;
-    View::setFrame(shareButton, QRectF(10, buttonsY, 40, 40));
-    View::setFrame(saveButton, QRectF(60, buttonsY, 40, 40));
-    View::setFrame(shoucangButton, QRectF(110, buttonsY, 40, 40));
-    View::setFrame(biaoti, QRectF(10, 4, v.width() - 80, 22));
-    View::setFrame(pageCount, QRectF(v.width() - 70, 4, 60, 22));
+    Texts words;
+    words.saving = looked(u"保存中...");
+    words.saved = looked(u"图片成功保存到相册");
+    words.saveFailed = looked(u"保存失败");
+    words.favourited = looked(u"收藏成功");
+    words.unfavourited = looked(u"取消收藏");
+    words.shared = looked(u"分享成功");
+    words.shareFailed = QStringLiteral("分享失败:%@ %@");
+    words.sheetTitle = looked(u"内容分享");
+    return words;
 }
 
-void DetailedViewController::settingChoutiView()
+bool DetailedViewController::endPageIsCurrent() const
 {
-    // The drawer shows only in landscape with the bars; it comes with the bars of the viewers.
-    View::setAlpha(choutiView, 0);
+    // Only the page itself counts: with no records and no such page, 0 = n is not it.
+    return hasEndPage() && eAdWebView && int(dangqiantu) == picListArray.size();
 }
 
-void DetailedViewController::settingChoutiButton()
+bool DetailedViewController::favouriteState(int index)
 {
-    View::setAlpha(choutiButton, 0);
+    if (index < 0 || index >= picListArray.size())
+        return false;
+    return Database::sharedDatabase()->selectShoucangWithPicid(picListArray.at(index).ids());
 }
 
-void DetailedViewController::showHomeButton()
+bool DetailedViewController::setFavourite(int index, bool favourite)
 {
-    View::setAlpha(returnButton, 1);
+    if (index < 0 || index >= picListArray.size())
+        return false;
+    const DetailedItem& r = picListArray.at(index);
+    Database* store = Database::sharedDatabase();
+    if (favourite) {
+        const QString author = r.author().value_or(QString());
+        const QString credit = author.isEmpty()
+                                   ? author
+                                   : CaptionHtml::fill(QStringLiteral("%@：%@"), {looked(u"摄影"), author});
+        QVariantMap row;
+        const auto put = [&row](const char* key, const std::optional<QString>& value) {
+            if (value)
+                row.insert(QString::fromLatin1(key), *value);
+        };
+        put("id", r.ids());
+        put("title", r.title());
+        put("content", r.content());
+        put("url", r.url());
+        put("author", r.author() ? std::optional<QString>(credit) : std::nullopt);
+        put("thumb", r.thumb());
+        put("type", r.type());
+        put("weburl", r.weburl());
+        put("albumid", r.albumid());
+        put("size", r.size());
+        put("encoded", r.encoded());
+        put("lenspostlink", r.lenspostlink());
+        store->insertintoShoucangWithValues(row);
+    } else {
+        store->deleteDataWhereId(r.ids());
+    }
+    // The store tells what holds now: a statement it refused leaves the old state.
+    return store->selectShoucangWithPicid(r.ids());
 }
 
-// The bars' fades, the drawer and the favourite, share and save actions arrive with their own change;
-// until then these moments change nothing.
-void DetailedViewController::closeText_ad() {}
-void DetailedViewController::huanYuanWenZiZhuangTai() {}
-void DetailedViewController::tiaozhengChouti() {}
-void DetailedViewController::choutiKaiGuan() {}
-void DetailedViewController::xianshiYincangTopBottom() {}
-void DetailedViewController::settingShareButton() {}
-void DetailedViewController::settingSaveButton() {}
-void DetailedViewController::settingShouccangButton() {}
-void DetailedViewController::shibieShoucang() {}
+ShareTexts::Content DetailedViewController::shareContent() const
+{
+    ShareTexts::Source source;
+    source.title = biaoti ? biaoti->text() : QString();
+    source.content = jianjieFenxiang;
+    source.author = sheyingFenxiang;
+    source.lenspostlink = lenspostlinkFenxiang;
+    source.ids = ids;
+    source.thumb = picUrlf;
+    return ShareTexts::album(
+        source, [](const QString& text) { return Bundle::localizedString(text); },
+        BuildSettings::shareShortLink(), BuildSettings::serverUrl());
+}

@@ -2,15 +2,15 @@
 
 #include "data/DetailedItem.h"
 #include "platform/net/HttpRequestDelegate.h"
-#include "platform/view/ScrollViewDelegate.h"
-#include "platform/view/ViewController.h"
+#include "viewer/PicturePage.h"
+#include "viewer/PictureViewerController.h"
 #include "viewer/ViewerGeometry.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -27,11 +27,12 @@ class View;
 class WaitView;
 class WebView;
 class DetailedViewControllerDelegate;
+class PageStrip;
 
 // The album viewer: requests one album, builds a page per picture side by side in a horizontal pager
 // (picture pages with zoom, web pages, and the end-of-album page when the album shows one), describes
 // the current picture in its caption and leaves by its return button or a drag past the last page.
-class DetailedViewController : public ViewController, public HttpRequestDelegate, public ScrollViewDelegate
+class DetailedViewController : public PictureViewerController, public HttpRequestDelegate
 {
     Q_OBJECT
 public:
@@ -47,45 +48,21 @@ public:
     void setDelegate(DetailedViewControllerDelegate* delegate);
     DetailedViewControllerDelegate* delegate() const;
 
-    // Values of the picture the caption describes, kept for sharing and the single tap.
-    QString ids;
-    QString jianjieFenxiang;
+    // Values of the picture the caption describes kept by this viewer alone, for sharing and the
+    // single tap.
     QString sheyingFenxiang;
     QString lenspostlinkFenxiang;
-    QString picUrlf;
     QString adUrl;
 
-    // Outlets.
-    QPointer<View> bottomView;
-    QPointer<Label> biaoti;
+    // Outlets of this viewer alone.
     QPointer<RichTextView> jianjie;
-    QPointer<ImageButton> returnButton;
-    QPointer<ScrollView> picScrollView;
-    QPointer<ImageButton> shareButton;
-    QPointer<ImageView> logoImage;
     QPointer<ImageButton> csButton;
-    QPointer<Label> pageCount;
-    QPointer<ImageButton> saveButton;
-    QPointer<ImageButton> shoucangButton;
-    QPointer<View> choutiView;
-    QPointer<ImageButton> choutiButton;
-    QPointer<ImageButton> shareButton2;
-    QPointer<ImageButton> saveButton2;
-    QPointer<ImageButton> shoucangButton2;
     QPointer<Label> csText;
 
     // State.
-    QPointer<WaitView> waitA;
     std::shared_ptr<HttpRequest> picListRequest;
     QList<DetailedItem> picListArray;
     QPixmap bigwait;
-    bool hengPing = false;
-    bool lockScren = false;
-    float dangqiantu = 0;
-    bool topAndBottomIsHidden = false;
-    bool topAndBottomIsHiddens = false;
-    bool choutiOpen = false;
-    bool shoucangButtonSelect = false;
     qint64 space = 8;
     // The end-of-album page, and the zoom view and image view built last.
     QPointer<WebView> eAdWebView;
@@ -97,6 +74,7 @@ public:
     ImageView* imageViewAt(int index) const;
     Spinner* spinnerAt(int index) const;
     WebView* webPageAt(int index) const;
+    PicturePage* pageAt(int index) const override;
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -116,6 +94,7 @@ public:
 
     void scrollViewWillBeginDecelerating(ScrollView* scrollView) override;
     void scrollViewDidEndDecelerating(ScrollView* scrollView) override;
+    void scrollViewDidEndScrollingAnimation(ScrollView* scrollView) override;
     void scrollViewDidEndDraggingWillDecelerate(ScrollView* scrollView, bool decelerate) override;
     QWidget* viewForZoomingInScrollView(ScrollView* scrollView) override;
     void scrollViewDidZoom(ScrollView* scrollView) override;
@@ -143,19 +122,12 @@ public:
 
     // Pages.
     void settingXSxrollviewWithI(qint64 index);
-    void settingImageView(qint64 index);
-    // Loads page `index`'s picture at the size the page shows it, or every pixel of it; `ahead` when
-    // the page is far from the one on screen.
-    void loadPicture(qint64 index, bool fullResolution, bool ahead = false);
-    // Loads every page's picture: `current` first, then, once it has ended, its neighbours and the rest
-    // in order.
-    void loadPicturesNearestFirst(int current);
-    // A page's picture load has ended (shown or failed).
-    void pictureLoadEnded(qint64 index);
+    // Loads page `index`'s picture; `ahead` when the page is far from the one on screen.
+    void loadPicture(qint64 index, bool ahead = false);
+    // Starts every page's load: `current` first, then its neighbours, then the rest in order.
+    void loadPicturesNearestFirst(int current, bool currentStarted = false);
     // Whether page `index`'s picture has been asked for at full resolution (it was zoomed in).
-    bool isFullResolution(int index) const { return m_fullResolution.contains(index); }
-    void createJh(qint64 index);
-    void HiddenJh(qint64 index);
+    bool isFullResolution(int index) const { return pageAt(index) && pageAt(index)->isFullResolution(); }
     void web_insertForI(qint64 index, const QString& url);
     void eAd();
     void tiaozhengXSxrollview();
@@ -172,26 +144,8 @@ public:
     // Answers whether the caption may follow a link; web and mail links open in the in-app browser.
     bool captionShouldStartLoad(const QUrl& url, const QString& scheme, int navigationType);
 
-    // Bars and actions: this viewer calls them at its moments; what they do comes with the bars,
-    // drawer and actions of the viewers.
-    void settingBottomView();
-    void settingChoutiView();
-    void settingChoutiButton();
-    void showHomeButton();
-    virtual void closeText_ad();
-    virtual void huanYuanWenZiZhuangTai();
-    virtual void tiaozhengChouti();
-    virtual void choutiKaiGuan();
-    virtual void xianshiYincangTopBottom();
-    virtual void settingShareButton();
-    virtual void settingSaveButton();
-    virtual void settingShouccangButton();
-    virtual void shibieShoucang();
-
     // Whether the viewer has been left (gohome ran).
     bool isLeaving() const { return m_leaving; }
-    // The pitch and frames for the screen as it is now.
-    ViewerGeometry geometry() const;
     int pageCountWithEndPage() const;
     bool hasEndPage() const;
 
@@ -199,10 +153,22 @@ signals:
     // The viewer opens the in-app browser for `address` (pushed when the viewer is in a navigation stack).
     void browserRequested(const QString& address);
 
+protected:
+    Texts texts() const override;
+    qreal gap() const override { return qreal(space); }
+    int recordCount() const override { return int(picListArray.size()); }
+    bool endPageIsCurrent() const override;
+    bool favouriteState(int index) override;
+    bool setFavourite(int index, bool favourite) override;
+    ShareTexts::Content shareContent() const override;
+    bool observesShareViews() const override { return true; }
+    bool isClosed() const override { return m_leaving; }
+
 private:
     void loadOutlets();
+    // The failed state: wait view gone, retry button shown (a retry's wait view first shows a frame).
+    void showRetry();
     void pushBrowser(const QString& address);
-    void setBarsAlpha(qreal alpha, bool landscape);
 
     DetailedViewControllerDelegate* m_delegate = nullptr;
     QPointer<QObject> m_delegateObject;
@@ -212,21 +178,10 @@ private:
     bool m_builtWebPages = false;
     bool m_buildingAllPages = false;
     bool m_picturesRequested = false;
-    QSet<int> m_fullResolution;
-    // The load the others wait for, and the pages whose loads follow it.
-    int m_firstLoad = -1;
-    struct LaterLoad
-    {
-        int index = 0;
-        bool ahead = false;
-    };
-    QList<LaterLoad> m_laterLoads;
+    QDateTime m_waitShownUntil;
+    PicturePage* buildPage(int index);
+    PicturePage::Frames pageFrames(int index, bool relayout) const;
 
-    void startLaterLoads();
-    void customEvent(QEvent* event) override;
-
-    QHash<int, QPointer<ScrollView>> m_zoomViews;
-    QHash<int, QPointer<ImageView>> m_imageViews;
-    QHash<int, QPointer<Spinner>> m_spinners;
+    PageStrip* m_strip;
     QHash<int, QPointer<WebView>> m_webPages;
 };

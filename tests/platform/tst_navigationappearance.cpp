@@ -2,6 +2,7 @@
 // the did-calls after the transition on the clock, and exactly one call per real appearance.
 #include "platform/core/DeviceProfile.h"
 #include "platform/view/NavigationController.h"
+#include "platform/view/TransitionOverlay.h"
 #include "platform/view/ViewController.h"
 #include "platform/view/Window.h"
 
@@ -53,6 +54,22 @@ private:
     bool m_animated;
 };
 
+// A screen that hides the navigation bar while it shows, or shows it.
+class BarScreen : public ViewController
+{
+public:
+    explicit BarScreen(bool hidesBar) : m_hidesBar(hidesBar) {}
+    void viewWillAppear(bool) override
+    {
+        if (stack)
+            stack->setNavigationBarHidden(m_hidesBar);
+    }
+    QPointer<NavigationController> stack;
+
+private:
+    bool m_hidesBar;
+};
+
 QStringList sorted(QStringList list)
 {
     list.sort();
@@ -83,6 +100,31 @@ private slots:
     {
         window.reset();
         clock.reset();
+    }
+
+    // A screen without the bar pushes one with it, and comes back: the slide is drawn over the whole
+    // stack, where neither snapshot moves when the content's frame changes under the bar.
+    void slideOverABarThatComesAndGoes()
+    {
+        auto* full = new BarScreen(true);
+        auto* nav = new NavigationController(full);
+        full->stack = nav;
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+        auto* barred = new BarScreen(false);
+        barred->stack = nav;
+        for (bool forward : {true, false}) {
+            if (forward)
+                nav->pushViewControllerAnimated(barred, true);
+            else
+                nav->popViewControllerAnimated(true);
+            const QList<TransitionOverlay*> overlays = nav->view()->findChildren<TransitionOverlay*>();
+            QCOMPARE(overlays.size(), 1);
+            QCOMPARE(overlays.first()->mapTo(nav->view(), QPoint(0, 0)), QPoint(0, 0));
+            QCOMPARE(overlays.first()->size(), nav->view()->size());
+            clock->advance(1);
+            QVERIFY(nav->view()->findChildren<TransitionOverlay*>().isEmpty());
+        }
     }
 
     void push_data() { animatedColumn(); }

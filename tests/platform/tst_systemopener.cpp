@@ -19,6 +19,7 @@ private slots:
         QTest::newRow("scheme in capitals") << "HTTPS://example.invalid/" << true;
         QTest::newRow("mailto") << "mailto:someone@example.invalid?subject=Hi" << true;
         QTest::newRow("mailto without address") << "mailto:" << false;
+        QTest::newRow("mailto prepared message") << "mailto:?subject=Hi&body=There" << true;
         QTest::newRow("http without host") << "http:///a" << false;
         QTest::newRow("store") << "itms-appss://apps.example/app/id1" << false;
         QTest::newRow("file") << "file:///etc/passwd" << false;

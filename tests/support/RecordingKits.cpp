@@ -106,6 +106,12 @@ struct RecordingKits::Sharing : SharingKit
         SharingKit::connectMail();
         kits->record(QStringLiteral("share.connect mail"));
     }
+    void showShareActionSheet(const ShareContent& content, const ShareOptions& options,
+                              ShareResult result) override
+    {
+        kits->shares.append({content, options, std::move(result)});
+        kits->record(QStringLiteral("share.show ") + options.sheetTitle);
+    }
     bool handleOpenURL(const QUrl& url) override
     {
         const bool taken = SharingKit::handleOpenURL(url) || kits->urlAnswer;
@@ -139,6 +145,17 @@ RecordingKits::~RecordingKits()
     FeedbackComponent::setShared(nullptr);
     PushClient::setShared(nullptr);
     SharingKit::setShared(nullptr);
+}
+
+bool RecordingKits::deliverShare(SharingKit::ShareState state, const SharingKit::ShareError& error,
+                                 SharingKit::Network network, bool end)
+{
+    if (shares.isEmpty() || !shares.last().result)
+        return false;
+    // A copy: the callback may ask for another share and grow the list.
+    const SharingKit::ShareResult result = shares.last().result;
+    result(network, state, error, end);
+    return true;
 }
 
 void RecordingKits::record(const QString& entry)

@@ -5,6 +5,7 @@
 #include "platform/kits/SharingKit.h"
 #include "platform/kits/UsageReportClient.h"
 
+#include <QList>
 #include <QStringList>
 
 #include <functional>
@@ -23,6 +24,20 @@ public:
     std::function<QString()> probe;
     // Answer of the sharing kit's URL hand-back (in addition to the networks' return schemes).
     bool urlAnswer = false;
+
+    // Every share menu asked for, in order: what the caller passed, so a test can read the content
+    // and deliver the outcomes itself.
+    struct ShareRequest
+    {
+        SharingKit::ShareContent content;
+        SharingKit::ShareOptions options;
+        SharingKit::ShareResult result;
+    };
+    QList<ShareRequest> shares;
+    // Calls the newest share's result callback, as the kit does on the UI thread; false when no share
+    // was asked for.
+    bool deliverShare(SharingKit::ShareState state, const SharingKit::ShareError& error = {},
+                      SharingKit::Network network = SharingKit::Mail, bool end = true);
 
     void record(const QString& entry);
 

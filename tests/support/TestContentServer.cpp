@@ -69,6 +69,7 @@ struct TestContentServer::Private
     quint64 releaseGeneration = 0;
     int stalled = 0;
     bool stopping = false;
+    QList<TestContentServer::Upload> uploads;
 
     void handle(const httplib::Request& request, httplib::Response& answer);
     // Blocks until releaseStalled() moves past `generation` or the server stops; true when released.
@@ -179,6 +180,19 @@ TestContentServer::TestContentServer() : d(std::make_unique<Private>())
     d->server.Get(".*", [this](const httplib::Request& request, httplib::Response& answer) {
         d->handle(request, answer);
     });
+    d->server.Post(".*", [this](const httplib::Request& request, httplib::Response& answer) {
+        {
+            std::lock_guard lock(d->mutex);
+            Upload upload{QString::fromStdString(request.path),
+                          QByteArray::fromStdString(request.get_header_value("Content-Type")),
+                          QByteArray::fromStdString(request.body),
+                          {}};
+            for (const auto& [name, file] : request.files)
+                upload.parts.insert(QString::fromStdString(name), QByteArray::fromStdString(file.content));
+            d->uploads.append(upload);
+        }
+        d->handle(request, answer);
+    });
     d->port = d->server.bind_to_any_port("127.0.0.1");
     d->thread = std::thread([this] { d->server.listen_after_bind(); });
     // This httplib has no wait-until-ready; the socket is already bound, so the wait is very short.
@@ -231,6 +245,12 @@ void TestContentServer::setResponse(const QString& path, const Response& respons
 {
     std::lock_guard lock(d->mutex);
     d->responses[path] = response;
+}
+
+QList<TestContentServer::Upload> TestContentServer::uploads() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->uploads;
 }
 
 void TestContentServer::setBody(const QString& path, const QByteArray& body, int status,

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -60,6 +61,17 @@ public:
     void releaseStalled();
     // Number of requests that are waiting in a stall right now.
     int stalledCount() const;
+
+    // A request that carried a body (POST), as received.
+    struct Upload
+    {
+        QString path;
+        QByteArray contentType;
+        QByteArray body;                 // empty for a multipart form: its parts are below
+        QMap<QString, QByteArray> parts; // a multipart form's fields and files by name
+    };
+    // POST requests are answered like GET ones (the response set for their path) and kept here.
+    QList<Upload> uploads() const;
 
     int requestCount(const QString& path) const;
     QStringList requestedPaths() const;

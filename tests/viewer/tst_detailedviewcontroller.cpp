@@ -103,6 +103,9 @@ private slots:
     void dragPastTheEnd_data();
     void dragPastTheEnd();
     void zoomViewDragsNeverLeave();
+    void zoomedPanPastTheEdgeNeverLeaves();
+    void keysOnTheLastPage_data();
+    void keysOnTheLastPage();
     void settledPages();
     void endPageInLandscapeCountsAsLastPicture();
     void doubleTapZoomsAndBack();
@@ -490,6 +493,57 @@ void TestDetailedViewController::zoomViewDragsNeverLeave()
     QCOMPARE(m_nav->topViewController(), m_viewer.data());
 }
 
+// Panned on past the zoomed last picture's right edge, the pager takes the rest of the pan and
+// springs back: that pan is the picture's, so the viewer stays.
+void TestDetailedViewController::zoomedPanPastTheEdgeNeverLeaves()
+{
+    open(album(pictures(3)));
+    waitForPages(3);
+    settleOn(2);
+    ScrollView* zoom = m_viewer->zoomViewAt(2);
+    QVERIFY(zoom);
+    zoom->setZoomScale(2);
+    const qreal pagerAt = m_viewer->picScrollView->contentOffset().x();
+    zoom->beginDrag();
+    zoom->dragBy(QPointF(-(zoom->contentSize().width() + 200), 0));
+    QVERIFY(m_viewer->picScrollView->contentOffset().x() > pagerAt);
+    zoom->endDrag(QPointF(-800, 0));
+    m_clock->advance(2);
+    QCOMPARE(m_home->showAdeCalls, 0);
+    QCOMPARE(m_nav->topViewController(), m_viewer.data());
+    QCOMPARE(m_viewer->picScrollView->contentOffset().x(), pagerAt);
+}
+
+// Keys on the last picture: back, Home and PageUp turn back a page (or to the first) and stay; only
+// a key that pushes past the last page leaves, as a drag let go past it does.
+void TestDetailedViewController::keysOnTheLastPage_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("leaves");
+    QTest::addColumn<float>("current");
+    QTest::newRow("left") << int(Qt::Key_Left) << false << 1.0f;
+    QTest::newRow("home") << int(Qt::Key_Home) << false << 0.0f;
+    QTest::newRow("page up") << int(Qt::Key_PageUp) << false << 1.0f;
+    QTest::newRow("right") << int(Qt::Key_Right) << true << 2.0f;
+    QTest::newRow("end") << int(Qt::Key_End) << true << 2.0f;
+}
+
+void TestDetailedViewController::keysOnTheLastPage()
+{
+    QFETCH(int, key);
+    QFETCH(bool, leaves);
+    QFETCH(float, current);
+    open(album(pictures(3)));
+    waitForPages(3);
+    settleOn(2);
+    QTest::keyClick(m_viewer->picScrollView, Qt::Key(key));
+    m_clock->advance(2);
+    QCOMPARE(m_home->showAdeCalls, leaves ? 1 : 0);
+    QCOMPARE(m_nav->topViewController() == m_home.data(), leaves);
+    if (!leaves)
+        QCOMPARE(m_viewer->dangqiantu, current);
+}
+
 void TestDetailedViewController::settledPages()
 {
     QJsonArray list = pictures(4);
@@ -594,12 +648,13 @@ void TestDetailedViewController::picturesDecodeAtDisplaySizeAndInFullWhenZoomed(
     const QJsonArray list = photoAlbum(QStringLiteral("p"), 3);
     open(album(list));
     waitForPages(3);
-    // Every picture loads once, the current one first.
+    // Every picture loads once. All loads start together (the current one asked first), so the order
+    // they reach the server in is the network's.
     QTRY_COMPARE_WITH_TIMEOUT(m_viewer->spinnerAt(0) || m_viewer->spinnerAt(1) || m_viewer->spinnerAt(2),
                               false, kAnswerTimeout);
     QStringList pictureRequests = m_server->requestedPaths().filter(QStringLiteral(".jpg"));
-    QCOMPARE(pictureRequests.first(), QStringLiteral("/p0.jpg"));
-    QCOMPARE(pictureRequests.size(), 3);
+    pictureRequests.sort();
+    QCOMPARE(pictureRequests, (QStringList{"/p0.jpg", "/p1.jpg", "/p2.jpg"}));
 
     // 320 x 448 points at 2 pixels a point: the 4:3 picture fits 640 pixels wide.
     ImageView* image = m_viewer->imageViewAt(0);

@@ -16,7 +16,8 @@ bool SystemOpener::isAllowed(const QUrl& url)
         return false;
     const QString scheme = url.scheme().toLower();
     if (scheme == u"mailto")
-        return !url.path().isEmpty();
+        return !url.path().isEmpty() ||
+               !url.query().isEmpty(); // a message to be addressed in the mail program
     return !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
 }
 

@@ -13,7 +13,7 @@ public:
     using Handler = std::function<bool(const QUrl&)>;
 
     static bool openURL(const QUrl& url);
-    // http or https with a host, or mailto with an address.
+    // http or https with a host, or mailto with an address or a prepared message (subject, body).
     static bool isAllowed(const QUrl& url);
     // Replaces the desktop opener (nullptr-equivalent empty handler restores it).
     static void setHandler(Handler handler);

@@ -1,5 +1,7 @@
 #include "platform/kits/FeedbackComponent.h"
 
+#include "platform/kits/FeedbackViewController.h"
+
 namespace {
 FeedbackComponent* installed = nullptr;
 }
@@ -13,4 +15,9 @@ FeedbackComponent& FeedbackComponent::shared()
 void FeedbackComponent::setShared(FeedbackComponent* component)
 {
     installed = component;
+}
+
+ViewController* FeedbackComponent::feedbackViewController()
+{
+    return new FeedbackViewController(this);
 }

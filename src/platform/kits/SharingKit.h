@@ -6,6 +6,10 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <functional>
+
+class ViewController;
+
 // Social sharing kit: registration, single sign-on and the connected networks, and the hand-back of
 // incoming URLs. A network takes back a URL whose scheme is the one its client returns with.
 class SharingKit
@@ -17,6 +21,30 @@ public:
         Network network;
         QStringList parameters;
     };
+
+    enum class ShareState { Begin, Success, Failure, Cancel };
+    // A share of the news kind.
+    struct ShareContent
+    {
+        QString text;
+        QString defaultText;
+        QUrl image;
+        QString title;
+        QUrl link;
+        QString description;
+    };
+    struct ShareError
+    {
+        qint64 code = 0;
+        QString description;
+    };
+    struct ShareOptions
+    {
+        QString sheetTitle;
+        // Told before the kit shows a full-screen view of its own (its controller, the network).
+        std::function<void(ViewController*, Network)> viewObserver;
+    };
+    using ShareResult = std::function<void(Network, ShareState, const ShareError&, bool end)>;
 
     virtual ~SharingKit() = default;
 
@@ -33,6 +61,11 @@ public:
     virtual void connectRenren(const QString& appId, const QString& appKey, const QString& appSecret);
     virtual void connectMail();
 
+    // Shows the share menu for every connected network over the window; the outcome arrives later
+    // on the UI thread, possibly after the caller's screen has closed.
+    virtual void showShareActionSheet(const ShareContent& content, const ShareOptions& options,
+                                      ShareResult result);
+
     // The kit's answer to an incoming URL: true when one of the connected networks takes it.
     virtual bool handleOpenURL(const QUrl& url);
     virtual bool handleOpenURLSourceApplicationAnnotation(const QUrl& url, const QString& sourceApplication,
@@ -47,7 +80,14 @@ public:
     static SharingKit& shared();
     static void setShared(SharingKit* kit);
 
+    // The address handed to the desktop's mail program: the title as subject, the text and the link
+    // as body.
+    static QUrl mailAddress(const ShareContent& content);
+
 protected:
+    // Runs the share once the user picked a network: Begin, then the network's outcome. Static: the
+    // kit installed when the menu opened may be gone when the user picks.
+    static void shareTo(Network network, const ShareContent& content, ShareResult result);
     void addConnection(Network network, QStringList parameters);
 
 private:

@@ -62,13 +62,19 @@ void NavigationBar::resizeEvent(QResizeEvent*)
     layoutItem();
 }
 
+void NavigationBar::setBarTintColor(const QColor& color)
+{
+    m_tint = color;
+    update();
+}
+
 void NavigationBar::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     if (!m_background.isNull())
         p.drawPixmap(rect(), m_background);
     else
-        p.fillRect(rect(), QColor(247, 247, 247));
+        p.fillRect(rect(), m_tint.isValid() ? m_tint : QColor(247, 247, 247));
     if (m_item && !m_shownTitle && !m_item->title().isEmpty()) {
         QFont f = font();
         f.setBold(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
@@ -16,6 +17,9 @@ public:
 
     void setBackgroundImage(const QPixmap& image);
     QPixmap backgroundImage() const { return m_background; }
+    // The bar's colour where no background image is set; invalid means the platform's light grey.
+    void setBarTintColor(const QColor& color);
+    QColor barTintColor() const { return m_tint; }
     // Shows `item` (nullptr for none); the previous item's views are hidden, not destroyed.
     void setItem(NavigationItem* item);
     QString titleText() const;
@@ -27,6 +31,7 @@ protected:
 private:
     void layoutItem();
     QPixmap m_background;
+    QColor m_tint;
     NavigationItem* m_item = nullptr;
     QPointer<QWidget> m_shownTitle;
     QPointer<QWidget> m_shownLeft;

@@ -222,9 +222,12 @@ void NavigationController::transition(ViewController* fromController, ViewContro
     QPointer<ViewController> from(fromController);
     QPointer<ViewController> to(toController);
     const bool onScreen = m_state == State::Appeared || m_state == State::WillAppear;
+    // The slide is drawn over the whole stack, bar included: a screen that shows or hides the bar as
+    // it leaves or comes back changes the content's frame, and snapshots of the content alone would
+    // move with it (the old screen dropping under the returning bar, the new one jumping up).
     QPixmap fromShot;
     if (animated && from && from->isViewLoaded() && m_content->isVisible())
-        fromShot = m_content->grab();
+        fromShot = m_view->grab();
 
     // A screen's view is loaded (viewDidLoad) before it is told it will appear, also a screen under
     // the top whose view was never built.
@@ -271,8 +274,8 @@ void NavigationController::transition(ViewController* fromController, ViewContro
     if (animated) {
         QPointer<QWidget> overlay;
         if (!fromShot.isNull()) {
-            const QPixmap toShot = m_content->grab();
-            overlay = new TransitionOverlay(m_content, fromShot, toShot,
+            const QPixmap toShot = m_view->grab();
+            overlay = new TransitionOverlay(m_view, fromShot, toShot,
                                             forward ? TransitionOverlay::PushFromRight
                                                     : TransitionOverlay::PopToRight,
                                             kTransitionSeconds);

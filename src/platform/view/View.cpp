@@ -51,6 +51,14 @@ View::View(const QRectF& frame, QWidget* parent) : QWidget(parent)
 void View::setBackgroundColor(const QColor& color)
 {
     m_background = color;
+    m_pattern = QPixmap();
+    update();
+}
+
+void View::setBackgroundPattern(const QPixmap& image)
+{
+    m_pattern = image;
+    m_background = Qt::transparent;
     update();
 }
 
@@ -69,7 +77,7 @@ void View::setBorder(qreal width, const QColor& color)
 
 void View::paintEvent(QPaintEvent*)
 {
-    if (m_background.alpha() == 0 && m_borderWidth <= 0)
+    if (m_background.alpha() == 0 && m_pattern.isNull() && m_borderWidth <= 0)
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, m_cornerRadius > 0);
@@ -77,7 +85,10 @@ void View::paintEvent(QPaintEvent*)
     const QRectF r =
         QRectF(rect()).adjusted(m_borderWidth / 2, m_borderWidth / 2, -m_borderWidth / 2, -m_borderWidth / 2);
     path.addRoundedRect(r, m_cornerRadius, m_cornerRadius);
-    p.fillPath(path, m_background);
+    if (!m_pattern.isNull())
+        p.fillPath(path, QBrush(m_pattern));
+    else
+        p.fillPath(path, m_background);
     if (m_borderWidth > 0) {
         p.setPen(QPen(m_borderColor, m_borderWidth));
         p.drawPath(path);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPixmap>
 #include <QRectF>
 #include <QWidget>
 
@@ -15,7 +16,12 @@ public:
     View(const QRectF& frame, QWidget* parent = nullptr);
 
     QColor backgroundColor() const { return m_background; }
+    // A plain colour replaces a pattern, and a pattern a colour: the view has one background.
     void setBackgroundColor(const QColor& color);
+    // The background tiled with `image` from the view's top left corner (a colour made from a pattern
+    // image). A null image leaves no background.
+    void setBackgroundPattern(const QPixmap& image);
+    QPixmap backgroundPattern() const { return m_pattern; }
     qreal cornerRadius() const { return m_cornerRadius; }
     void setCornerRadius(qreal radius);
     void setBorder(qreal width, const QColor& color);
@@ -54,6 +60,7 @@ protected:
 
 private:
     QColor m_background = Qt::transparent;
+    QPixmap m_pattern;
     qreal m_cornerRadius = 0;
     qreal m_borderWidth = 0;
     QColor m_borderColor;

@@ -11,6 +11,7 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
 namespace {
@@ -64,8 +65,30 @@ void WebView::init()
             return decideNavigation(url, type, isMainFrame);
         });
     m_view->setPage(m_page);
+    addThinScrollIndicators();
     connect(m_page, &QWebEnginePage::loadingChanged, this, &WebView::onLoadingChanged);
     connect(m_page, &QWebEnginePage::newWindowRequested, this, &WebView::onNewWindowRequested);
+}
+
+void WebView::addThinScrollIndicators()
+{
+    // A phone's web view shows a thin dark indicator over the content while it scrolls, never a
+    // desktop scroll bar with arrows and a track. The style goes in from a world of its own, so the
+    // page's scripts neither see nor run it.
+    QWebEngineScript style;
+    style.setName(QStringLiteral("lumivista-scroll-indicators"));
+    style.setInjectionPoint(QWebEngineScript::DocumentReady);
+    style.setWorldId(QWebEngineScript::ApplicationWorld);
+    style.setRunsOnSubFrames(true);
+    style.setSourceCode(
+        QStringLiteral("(function(){var s=document.createElement('style');"
+                       "s.textContent='::-webkit-scrollbar{width:3px;height:3px;background:transparent}"
+                       "::-webkit-scrollbar-track{background:transparent}"
+                       "::-webkit-scrollbar-corner{background:transparent}"
+                       "::-webkit-scrollbar-button{display:none}"
+                       "::-webkit-scrollbar-thumb{background:rgba(128,128,128,0.75);border-radius:1.5px}';"
+                       "(document.head||document.documentElement).appendChild(s);})();"));
+    m_page->scripts().insert(style);
 }
 
 WebView::~WebView()

@@ -82,6 +82,7 @@ protected:
 
 private:
     void init();
+    void addThinScrollIndicators();
     bool decideNavigation(const QUrl& url, int engineType, bool isMainFrame);
     bool askDelegate(const QUrl& url, NavigationType type, bool isMainFrame = true);
     // The engine's data: address of the HTML that loadHTMLString handed over last.

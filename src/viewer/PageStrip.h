@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class PicturePage;
+
+// The picture pages of a viewer's pager by index: built through the viewer's build callback, found
+// again here (never by view tags), released here. The window policy decides which pages stay built:
+// all of them (the album viewer builds every page at once) or the current page and its two neighbours
+// (after each settled page every page outside [c - 1, c + 1] goes and the missing ones are built, so
+// Home, End and jumps of several pages keep the window right).
+class PageStrip : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Window { All, Neighbours };
+    // Builds page `index` and answers it, or nothing for an index that has no picture page.
+    using Builder = std::function<PicturePage*(int index)>;
+
+    explicit PageStrip(Window window, QObject* parent = nullptr);
+    ~PageStrip() override;
+
+    Window window() const { return m_window; }
+    void setBuilder(Builder builder) { m_builder = std::move(builder); }
+    // The number of pages the pager holds (picture pages and others).
+    void setCount(int count) { m_count = count; }
+    int count() const { return m_count; }
+
+    // Builds what the window wants around `current`, releasing what it no longer wants.
+    void settle(int current);
+    PicturePage* pageAt(int index) const;
+    // The built pages, by index.
+    QList<int> builtIndexes() const;
+    QList<PicturePage*> pages() const;
+    // The index of the page that owns `object` (its zoom view or image view), or -1.
+    int indexOf(const QObject* view) const;
+
+    // Builds page `index` when it is in range and not built yet.
+    void build(int index);
+    void release(int index);
+    void releaseAll();
+
+private:
+    Window m_window;
+    Builder m_builder;
+    int m_count = 0;
+    QMap<int, QPointer<PicturePage>> m_pages;
+};

@@ -1,0 +1,306 @@
+// The feedback screen: every message is kept in the outbox, posted when a service is configured, and
+// the screen says which of the two happened; a photo must be a picture; the voice button says when
+// there is no microphone; closing returns to the presenter.
+#include "platform/kits/FeedbackComponent.h"
+#include "platform/kits/FeedbackOutbox.h"
+#include "platform/kits/FeedbackViewController.h"
+#include "platform/kits/OpusVoiceEncoder.h"
+#include "platform/kits/VoiceRecorder.h"
+#include "platform/view/Window.h"
+
+#include "ScreenTestFixture.h"
+#include "TestContentServer.h"
+#include "TestImages.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+Q_DECLARE_METATYPE(FeedbackOutbox::Outcome)
+
+class tst_FeedbackViewController : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ScreenTestFixture> screen;
+    std::unique_ptr<TestContentServer> server;
+    std::unique_ptr<QTemporaryDir> outbox;
+    FeedbackComponent component;
+    QPointer<ViewController> root;
+    QPointer<FeedbackViewController> feedback;
+
+    void present()
+    {
+        root = new ViewController;
+        screen->window()->setRootViewController(root);
+        feedback = qobject_cast<FeedbackViewController*>(component.feedbackViewController());
+        QVERIFY(feedback);
+        root->presentViewControllerAnimated(feedback, false);
+        QCOMPARE(root->presentedViewController(), feedback.data());
+    }
+
+    QString photoFile()
+    {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(QColor(200, 80, 40));
+        const QString path = outbox->path() + QStringLiteral("/chosen.png");
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(encodedImage(image, "PNG"));
+        return path;
+    }
+
+    QStringList keptMessages() const
+    {
+        return QDir(FeedbackOutbox::folder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+
+    QJsonObject keptRecord(const QString& folder) const
+    {
+        QFile file(FeedbackOutbox::folder() + u'/' + folder + QStringLiteral("/message.json"));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }
+
+private slots:
+    void initTestCase() { qRegisterMetaType<FeedbackOutbox::Outcome>(); }
+    void init()
+    {
+        screen = std::make_unique<ScreenTestFixture>();
+        server = std::make_unique<TestContentServer>();
+        outbox = std::make_unique<QTemporaryDir>();
+        FeedbackOutbox::setFolderOverride(outbox->path() + QStringLiteral("/outbox"));
+        VoiceRecorder::setMicrophoneAvailableOverride(false);
+        component.setServiceAddress({});
+        component.setAudioEnabled(true);
+    }
+    void cleanup()
+    {
+        server.reset(); // ends stalled answers first
+        screen.reset();
+        VoiceRecorder::setMicrophoneAvailableOverride(std::nullopt);
+        FeedbackOutbox::setFolderOverride({});
+        outbox.reset();
+    }
+
+    void messageIsKeptAndSentOnlyWhenTheServiceTakesIt_data()
+    {
+        QTest::addColumn<QString>("service"); // "server" for the test server's /feedback
+        QTest::addColumn<int>("status");
+        QTest::addColumn<FeedbackOutbox::Outcome>("outcome");
+        using O = FeedbackOutbox::Outcome;
+        QTest::newRow("no service") << "" << 0 << O::KeptNoService;
+        QTest::newRow("not http") << "ftp://127.0.0.1/feedback" << 0 << O::KeptNoService;
+        QTest::newRow("accepted") << "server" << 200 << O::Sent;
+        QTest::newRow("accepted, no content") << "server" << 204 << O::Sent;
+        QTest::newRow("server error") << "server" << 500 << O::KeptNotSent;
+        QTest::newRow("not found") << "server" << 404 << O::KeptNotSent;
+        QTest::newRow("nobody listening") << "closed" << 0 << O::KeptNotSent;
+    }
+    void messageIsKeptAndSentOnlyWhenTheServiceTakesIt()
+    {
+        QFETCH(QString, service);
+        QFETCH(int, status);
+        QFETCH(FeedbackOutbox::Outcome, outcome);
+        QUrl address(service);
+        if (service == u"server") {
+            address = server->url(QStringLiteral("/feedback"));
+            server->setBody(QStringLiteral("/feedback"), status == 204 ? QByteArray() : "ok", status);
+        } else if (service == u"closed") {
+            address =
+                QUrl(QStringLiteral("http://127.0.0.1:%1/feedback").arg(TestContentServer::closedPort()));
+        }
+        component.setServiceAddress(address);
+        present();
+        feedback->setMessageText(QStringLiteral("相册打不开 & 100% %1"));
+        QVERIFY(feedback->setPhotoFile(photoFile()));
+        QSignalSpy finished(feedback.data(), &FeedbackViewController::sendFinished);
+        feedback->send();
+        QVERIFY(finished.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        QCOMPARE(finished[0][0].value<FeedbackOutbox::Outcome>(), outcome);
+        QCOMPARE(feedback->statusText(), FeedbackViewController::textForOutcome(outcome));
+
+        // Kept whatever happened to the post, and marked sent only when it was.
+        const QStringList kept = keptMessages();
+        QCOMPARE(kept.size(), 1);
+        const QJsonObject record = keptRecord(kept[0]);
+        QCOMPARE(record.value(QStringLiteral("text")).toString(), QStringLiteral("相册打不开 & 100% %1"));
+        QCOMPARE(record.value(QStringLiteral("sent")).toBool(), outcome == FeedbackOutbox::Outcome::Sent);
+        QFile photo(FeedbackOutbox::folder() + u'/' + kept[0] + QStringLiteral("/photo.png"));
+        QVERIFY(photo.open(QIODevice::ReadOnly));
+        QFile chosen(photoFile());
+        QVERIFY(chosen.open(QIODevice::ReadOnly));
+        QCOMPARE(photo.readAll(), chosen.readAll());
+
+        const QList<TestContentServer::Upload> uploads = server->uploads();
+        QCOMPARE(uploads.size(), service == u"server" ? 1 : 0);
+        if (!uploads.isEmpty()) {
+            QVERIFY(uploads[0].contentType.startsWith("multipart/form-data"));
+            QCOMPARE(uploads[0].parts.value(QStringLiteral("text")),
+                     QStringLiteral("相册打不开 & 100% %1").toUtf8());
+            chosen.seek(0);
+            QCOMPARE(uploads[0].parts.value(QStringLiteral("photo")), chosen.readAll());
+            QVERIFY(!uploads[0].parts.contains(QStringLiteral("voice")));
+        }
+        // A kept message leaves the form empty.
+        QVERIFY(feedback->messageText().isEmpty());
+        QVERIFY(!feedback->hasPhoto());
+    }
+
+    void voiceMessageIsKeptAndPostedAsOggOpus()
+    {
+        OpusVoiceEncoder encoder;
+        std::vector<qint16> silence(8000, 0);
+        QVERIFY(encoder.write(silence.data(), int(silence.size())));
+        FeedbackOutbox::Message message;
+        message.voice = encoder.finish();
+        message.voiceMilliseconds = encoder.durationMilliseconds();
+        QVERIFY(!message.voice.isEmpty());
+        server->setBody(QStringLiteral("/feedback"), "ok");
+        FeedbackOutbox outboxObject;
+        std::optional<FeedbackOutbox::Outcome> outcome;
+        outboxObject.submit(message, server->url(QStringLiteral("/feedback")),
+                            [&](FeedbackOutbox::Outcome o) { outcome = o; });
+        QVERIFY(!outcome);
+        QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 10000);
+        QCOMPARE(*outcome, FeedbackOutbox::Outcome::Sent);
+        QFile kept(outboxObject.lastMessageFolder() + QStringLiteral("/voice.opus"));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), message.voice);
+        const QJsonObject record = keptRecord(QFileInfo(outboxObject.lastMessageFolder()).fileName());
+        QCOMPARE(record.value(QStringLiteral("voiceMilliseconds")).toInteger(), 500);
+        QCOMPARE(server->uploads().size(), 1);
+        QCOMPARE(server->uploads()[0].parts.value(QStringLiteral("voice")), message.voice);
+        QCOMPARE(server->uploads()[0].parts.value(QStringLiteral("voiceMilliseconds")), QByteArray("500"));
+        QCOMPARE(server->uploads()[0].parts.value(QStringLiteral("text")), QByteArray());
+    }
+
+    void emptyMessageIsNeitherKeptNorSent()
+    {
+        component.setServiceAddress(server->url(QStringLiteral("/feedback")));
+        server->setBody(QStringLiteral("/feedback"), "ok");
+        present();
+        feedback->setMessageText(QStringLiteral("  \n "));
+        QSignalSpy finished(feedback.data(), &FeedbackViewController::sendFinished);
+        feedback->send();
+        QCOMPARE(feedback->statusText(), QStringLiteral("请先写下意见，或添加图片、语音"));
+        QVERIFY(keptMessages().isEmpty());
+        QCOMPARE(finished.size(), 0);
+    }
+
+    void unanswerablePostTimesOutOnTheClock()
+    {
+        TestContentServer::Response stalled;
+        stalled.stall = true;
+        server->setResponse(QStringLiteral("/feedback"), stalled);
+        component.setServiceAddress(server->url(QStringLiteral("/feedback")));
+        present();
+        feedback->setMessageText(QStringLiteral("hello"));
+        QSignalSpy finished(feedback.data(), &FeedbackViewController::sendFinished);
+        feedback->send();
+        QTRY_COMPARE(server->stalledCount(), 1);
+        screen->clock().advance(FeedbackOutbox::kPostTimeOutSeconds - 0.1);
+        QCoreApplication::processEvents();
+        QCOMPARE(finished.size(), 0);
+        screen->clock().advance(0.1);
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished[0][0].value<FeedbackOutbox::Outcome>(), FeedbackOutbox::Outcome::KeptNotSent);
+        QCOMPARE(keptRecord(keptMessages().value(0)).value(QStringLiteral("sent")).toBool(), false);
+    }
+
+    void closingWhilePostingKeepsTheMessage()
+    {
+        TestContentServer::Response stalled;
+        stalled.stall = true;
+        server->setResponse(QStringLiteral("/feedback"), stalled);
+        component.setServiceAddress(server->url(QStringLiteral("/feedback")));
+        present();
+        feedback->setMessageText(QStringLiteral("bye"));
+        feedback->send();
+        QTRY_COMPARE(server->stalledCount(), 1);
+        feedback->close();
+        screen->clock().advance(1);
+        QTRY_VERIFY(!feedback);
+        QVERIFY(!root->presentedViewController());
+        server->releaseStalled();
+        QCOMPARE(keptMessages().size(), 1);
+        QCOMPARE(keptRecord(keptMessages()[0]).value(QStringLiteral("sent")).toBool(), false);
+    }
+
+    void photoMustBeAPicture_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("text file") << QByteArray("hello") << QStringLiteral("所选文件不是图片");
+        QTest::newRow("missing file") << QByteArray() << QStringLiteral("无法读取图片文件");
+    }
+    void photoMustBeAPicture()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, status);
+        present();
+        QVERIFY(feedback->setPhotoFile(photoFile()));
+        const QString path = outbox->path() + QStringLiteral("/not-a-picture.txt");
+        if (!content.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        QVERIFY(!feedback->setPhotoFile(path));
+        QCOMPARE(feedback->statusText(), status);
+        QVERIFY(feedback->hasPhoto()); // the earlier photo stays
+    }
+
+    void voiceButtonSaysWhyItCannotRecord_data()
+    {
+        QTest::addColumn<bool>("audioEnabled");
+        QTest::addColumn<bool>("microphone");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("no microphone") << true << false << QStringLiteral("没有可用的麦克风") << false;
+        QTest::newRow("voice switched off") << false << true << QStringLiteral("语音留言未开启") << false;
+        QTest::newRow("ready") << true << true << QStringLiteral("开始录音") << true;
+    }
+    void voiceButtonSaysWhyItCannotRecord()
+    {
+        QFETCH(bool, audioEnabled);
+        QFETCH(bool, microphone);
+        QFETCH(QString, text);
+        QFETCH(bool, enabled);
+        component.setAudioEnabled(audioEnabled);
+        VoiceRecorder::setMicrophoneAvailableOverride(microphone);
+        present();
+        QCOMPARE(feedback->voiceButtonText(), text);
+        QCOMPARE(feedback->voiceButtonEnabled(), enabled);
+    }
+
+    void staysInPortrait()
+    {
+        present();
+        QVERIFY(!screen->window()->rotateTo(DeviceProfile::LandscapeRight));
+        QCOMPARE(feedback->view()->width(), 375);
+    }
+
+    void closeReturnsToThePresenter()
+    {
+        present();
+        feedback->close();
+        screen->clock().advance(1);
+        QVERIFY(!root->presentedViewController());
+        QTRY_VERIFY(!feedback);
+        QVERIFY(root);
+    }
+};
+
+QTEST_MAIN(tst_FeedbackViewController)
+#include "tst_feedbackviewcontroller.moc"

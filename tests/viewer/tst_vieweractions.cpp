@@ -1,0 +1,373 @@
+// The viewer's actions on the current picture: favourite (with its store row, toasts and button
+// images), share (texts handed to the sharing kit, outcomes as toasts) and save to the photo album,
+// and that none of them acts without a current record.
+#include "viewer/DetailedViewController.h"
+
+#include "data/Database.h"
+#include "data/ShoucangItem.h"
+#include "platform/core/DeviceProfile.h"
+#include "platform/kits/PhotoAlbum.h"
+#include "platform/kits/SharingKit.h"
+#include "platform/view/Animator.h"
+#include "platform/view/ImageButton.h"
+#include "platform/view/Images.h"
+#include "platform/view/Label.h"
+#include "platform/view/NavigationBar.h"
+#include "platform/view/NavigationController.h"
+#include "platform/view/ScrollView.h"
+#include "platform/view/View.h"
+#include "ui/PortraitViewController.h"
+#include "ui/ToastView.h"
+#include "ui/WaitView.h"
+
+#include "AlbumViewerScreen.h"
+
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+QStringList toastTexts()
+{
+    QStringList texts;
+    for (ToastView* toast : ToastView::queuedToasts())
+        texts << toast->textLabel()->text();
+    return texts;
+}
+
+bool showsImage(ImageButton* button, const QString& normal, const QString& highlighted)
+{
+    return button->backgroundImage(ImageButton::Normal).toImage() == Images::imageNamed(normal).toImage() &&
+           button->backgroundImage(ImageButton::Highlighted).toImage() ==
+               Images::imageNamed(highlighted).toImage();
+}
+
+bool waitShowing(DetailedViewController* viewer)
+{
+    View* box = viewer->waitA ? viewer->waitA->greenBack() : nullptr;
+    return box && box->parentWidget();
+}
+} // namespace
+
+class TestViewerActions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void favouriteTwice();
+    void favouriteRowOfAnAuthor_data();
+    void favouriteRowOfAnAuthor();
+    void favouriteWithAStoreThatRefuses();
+    void favouriteStateFollowsThePage();
+    void noCurrentRecord_data();
+    void noCurrentRecord();
+    void shareHandsTheKitTheCurrentPicture();
+    void shareOutcomes_data();
+    void shareOutcomes();
+    void saveLoadedPicture();
+    void saveUnloadedPicture();
+    void saveToAnUnwritableFolder();
+
+private:
+    std::unique_ptr<AlbumViewerScreen> m_screen;
+};
+
+void TestViewerActions::init()
+{
+    m_screen = std::make_unique<AlbumViewerScreen>();
+}
+
+void TestViewerActions::cleanup()
+{
+    m_screen.reset();
+}
+
+void TestViewerActions::favouriteTwice()
+{
+    DetailedViewController* viewer =
+        m_screen->open(AlbumViewerScreen::album(AlbumViewerScreen::pictures(3)), {}, 3);
+    QVERIFY(viewer);
+    Database* store = Database::sharedDatabase();
+    QVERIFY(!viewer->shoucangButtonSelect);
+    QVERIFY(showsImage(viewer->shoucangButton, "1-mine-nor", "1-mine-down"));
+
+    emit viewer->shoucangButton->touchUpInside();
+    QVERIFY(viewer->shoucangButtonSelect);
+    QVERIFY(store->selectShoucangWithPicid(QStringLiteral("100")));
+    QVERIFY(showsImage(viewer->shoucangButton, "2-mine-nor", "2-mine-down"));
+    QVERIFY(showsImage(viewer->shoucangButton2, "h2nor", "h2down"));
+
+    // The drawer's button runs the same action.
+    emit viewer->shoucangButton2->touchUpInside();
+    QVERIFY(!viewer->shoucangButtonSelect);
+    QVERIFY(!store->selectShoucangWithPicid(QStringLiteral("100")));
+    QVERIFY(showsImage(viewer->shoucangButton, "1-mine-nor", "1-mine-down"));
+    QVERIFY(showsImage(viewer->shoucangButton2, "h1nor", "h1down"));
+    QCOMPARE(toastTexts(), (QStringList{QStringLiteral("收藏成功"), QStringLiteral("取消收藏")}));
+}
+
+void TestViewerActions::favouriteRowOfAnAuthor_data()
+{
+    QTest::addColumn<QString>("author");
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("no author") << ""
+                               << "";
+    QTest::newRow("an author") << "Li"
+                               << "摄影：Li";
+    QTest::newRow("an author with printf marks") << "%1 %@"
+                                                 << "摄影：%1 %@";
+}
+
+void TestViewerActions::favouriteRowOfAnAuthor()
+{
+    QFETCH(QString, author);
+    QFETCH(QString, stored);
+    QJsonArray list = AlbumViewerScreen::pictures(2);
+    QJsonObject record = list[0].toObject();
+    record["author"] = author;
+    record["lenspostlink"] = QStringLiteral("http://l.example");
+    list[0] = record;
+    DetailedViewController* viewer = m_screen->open(AlbumViewerScreen::album(list), {}, 2);
+    QVERIFY(viewer);
+    viewer->shoucangButtonClick();
+    const QList<ShoucangItem> rows = Database::sharedDatabase()->selectShouCangData();
+    QCOMPARE(rows.size(), 1);
+    const ShoucangItem& row = rows.first();
+    QCOMPARE(row.ids(), std::optional<QString>(QStringLiteral("100")));
+    QCOMPARE(row.author(), std::optional<QString>(stored));
+    QCOMPARE(row.title(), std::optional<QString>(QStringLiteral("T0")));
+    QCOMPARE(row.thumb(), std::optional<QString>(record["thumb"].toString()));
+    QCOMPARE(row.lenspostlink(), std::optional<QString>(QStringLiteral("http://l.example")));
+    QCOMPARE(row.type(), std::optional<QString>(QStringLiteral("pic")));
+}
+
+void TestViewerActions::favouriteWithAStoreThatRefuses()
+{
+    // A store file that is no database: every statement fails.
+    Database::resetSharedDatabase();
+    const QString path = m_screen->fixture().caches().filePath(QStringLiteral("tavo12.rdb"));
+    QFile::remove(path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    DetailedViewController* viewer =
+        m_screen->open(AlbumViewerScreen::album(AlbumViewerScreen::pictures(2)), {}, 2);
+    QVERIFY(viewer);
+    emit viewer->shoucangButton->touchUpInside();
+    QVERIFY(!viewer->shoucangButtonSelect);
+    QVERIFY(showsImage(viewer->shoucangButton, "1-mine-nor", "1-mine-down"));
+    QVERIFY(toastTexts().isEmpty());
+    Database::resetSharedDatabase();
+}
+
+void TestViewerActions::favouriteStateFollowsThePage()
+{
+    Database::sharedDatabase()->insertintoShoucangWithValues({{"id", "101"}});
+    DetailedViewController* viewer =
+        m_screen->open(AlbumViewerScreen::album(AlbumViewerScreen::pictures(3)), {}, 3);
+    QVERIFY(viewer);
+    QVERIFY(!viewer->shoucangButtonSelect);
+    QVERIFY(m_screen->settleOn(1));
+    QVERIFY(viewer->shoucangButtonSelect);
+    QVERIFY(showsImage(viewer->shoucangButton, "2-mine-nor", "2-mine-down"));
+    QVERIFY(m_screen->settleOn(2));
+    QVERIFY(!viewer->shoucangButtonSelect);
+}
+
+void TestViewerActions::noCurrentRecord_data()
+{
+    QTest::addColumn<QString>("situation");
+
+    QTest::newRow("before the answer") << "stalled";
+    QTest::newRow("after a failure") << "failed";
+    QTest::newRow("an empty album") << "empty";
+    QTest::newRow("the end-of-album page") << "end page";
+    QTest::newRow("drawer buttons after two turns while loading") << "turned";
+}
+
+void TestViewerActions::noCurrentRecord()
+{
+    QFETCH(QString, situation);
+    DetailedViewController* viewer = nullptr;
+    if (situation == u"stalled" || situation == u"turned") {
+        TestContentServer::Response stalled;
+        stalled.stall = true;
+        m_screen->server().setResponse(AlbumViewerScreen::kAlbumPath, stalled);
+        viewer = m_screen->push();
+        QTRY_COMPARE_WITH_TIMEOUT(m_screen->server().stalledCount(), 1, 10000);
+        if (situation == u"turned") {
+            QVERIFY(m_screen->rotate(DeviceProfile::LandscapeRight));
+            QVERIFY(m_screen->rotate(DeviceProfile::Portrait));
+            QVERIFY(m_screen->rotate(DeviceProfile::LandscapeRight));
+        }
+    } else if (situation == u"failed") {
+        viewer = m_screen->open("not json", {}, 0);
+        QVERIFY(!View::isHidden(viewer->csButton));
+    } else if (situation == u"empty") {
+        viewer = m_screen->open(AlbumViewerScreen::album(AlbumViewerScreen::pictures(2), "0"), {}, 0);
+    } else {
+        viewer = m_screen->open(AlbumViewerScreen::album(AlbumViewerScreen::pictures(2)),
+                                QStringLiteral("YES"), 2);
+        QVERIFY(m_screen->settleOn(1));
+        QVERIFY(m_screen->settleOn(2));
+        QCOMPARE(viewer->dangqiantu, 2.0f);
+    }
+    QVERIFY(viewer);
+    m_screen->advance(30);
+    QVERIFY(ToastView::queuedToasts().isEmpty());
+    const int rowsBefore = int(Database::sharedDatabase()->selectShouCangData().size());
+
+    for (ImageButton* button :
+         {viewer->shoucangButton.data(), viewer->shoucangButton2.data(), viewer->saveButton.data(),
+          viewer->saveButton2.data(), viewer->shareButton.data(), viewer->shareButton2.data()})
+        emit button->touchUpInside();
+    viewer->shibieShoucang();
+    QVERIFY(!waitShowing(viewer) || situation == u"stalled" || situation == u"turned");
+    QVERIFY(ToastView::queuedToasts().isEmpty());
+    QCOMPARE(int(Database::sharedDatabase()->selectShouCangData().size()), rowsBefore);
+    QVERIFY(!viewer->shoucangButtonSelect);
+    QVERIFY(m_screen->fixture().kits().log.filter(QStringLiteral("share")).isEmpty());
+}
+
+void TestViewerActions::shareHandsTheKitTheCurrentPicture()
+{
+    QJsonArray list = AlbumViewerScreen::pictures(3);
+    QJsonObject record = list[1].toObject();
+    record["author"] = QStringLiteral("Li");
+    list[1] = record;
+    DetailedViewController* viewer = m_screen->open(AlbumViewerScreen::album(list), {}, 3);
+    QVERIFY(viewer);
+    QVERIFY(m_screen->settleOn(1));
+    emit viewer->shareButton->touchUpInside();
+    RecordingKits& kits = m_screen->fixture().kits();
+    QCOMPARE(kits.shares.size(), 1);
+    const SharingKit::ShareContent& content = kits.shares.first().content;
+    QCOMPARE(content.title, QStringLiteral("LumivistaT1"));
+    QCOMPARE(content.description, QStringLiteral("T1 C1"));
+    QVERIFY(content.text.startsWith(QStringLiteral("T1 C1 (摄影:Li) 我喜欢看《Lumivista》 ")));
+    QCOMPARE(content.image, QUrl(record["thumb"].toString()));
+    QCOMPARE(content.link, m_screen->server().url(QStringLiteral("/index.php/Share/index/id/101")));
+    QCOMPARE(kits.shares.first().options.sheetTitle, QStringLiteral("内容分享"));
+
+    // The kit's own screens get a black bar.
+    QVERIFY(kits.shares.first().options.viewObserver);
+    NavigationController login(new PortraitViewController);
+    login.view();
+    kits.shares.first().options.viewObserver(&login, SharingKit::SinaWeibo);
+    QCOMPARE(qobject_cast<NavigationBar*>(login.navigationBar())->barTintColor(), QColor(Qt::black));
+
+    // The drawer's share button runs the same action.
+    emit viewer->shareButton2->touchUpInside();
+    QCOMPARE(kits.shares.size(), 2);
+}
+
+void TestViewerActions::shareOutcomes_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<qint64>("code");
+    QTest::addColumn<bool>("closedFirst");
+    QTest::addColumn<QStringList>("toasts");
+
+    QTest::newRow("success") << int(SharingKit::ShareState::Success) << qint64(0) << false
+                             << QStringList{QStringLiteral("分享成功")};
+    QTest::newRow("failure with a negative code")
+        << int(SharingKit::ShareState::Failure) << qint64(-22) << false
+        << QStringList{QStringLiteral("分享失败:-22 no %1 client")};
+    QTest::newRow("begin") << int(SharingKit::ShareState::Begin) << qint64(0) << false << QStringList();
+    QTest::newRow("cancel") << int(SharingKit::ShareState::Cancel) << qint64(0) << false << QStringList();
+    QTest::newRow("success after the viewer closed")
+        << int(SharingKit::ShareState::Success) << qint64(0) << true << QStringList();
+}
+
+void TestViewerActions::shareOutcomes()
+{
+    QFETCH(int, state);
+    QFETCH(qint64, code);
+    QFETCH(bool, closedFirst);
+    QFETCH(QStringList, toasts);
+    QPointer<DetailedViewController> viewer =
+        m_screen->open(AlbumViewerScreen::album(AlbumViewerScreen::pictures(2)), {}, 2);
+    QVERIFY(viewer);
+    emit viewer->shareButton->touchUpInside();
+    if (closedFirst) {
+        viewer->gohome();
+        m_screen->advance(1);
+    }
+    QVERIFY(m_screen->fixture().kits().deliverShare(SharingKit::ShareState(state),
+                                                    {code, QStringLiteral("no %1 client")}));
+    QCOMPARE(toastTexts(), toasts);
+}
+
+void TestViewerActions::saveLoadedPicture()
+{
+    QTemporaryDir album;
+    PhotoAlbum::setFolderOverride(album.path());
+    const auto restore = qScopeGuard([] { PhotoAlbum::setFolderOverride(QString()); });
+    const QJsonArray list = m_screen->photoAlbum(2);
+    DetailedViewController* viewer = m_screen->open(AlbumViewerScreen::album(list), {}, 2);
+    QVERIFY(viewer);
+    QTRY_VERIFY_WITH_TIMEOUT(viewer->pageAt(0)->isLoaded(), 10000);
+    emit viewer->saveButton->touchUpInside();
+    // Until the file is written the wait view shows and nothing is said.
+    QVERIFY(waitShowing(viewer));
+    QVERIFY(toastTexts().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(toastTexts(), QStringList{QStringLiteral("图片成功保存到相册")}, 10000);
+    QVERIFY(!waitShowing(viewer));
+    const QStringList files = QDir(album.path()).entryList(QDir::Files);
+    QCOMPARE(files.size(), 1);
+    // The bytes as they came from the server, not the picture decoded for the screen.
+    QFile saved(album.filePath(files.first()));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), m_screen->photoBytes());
+}
+
+void TestViewerActions::saveUnloadedPicture()
+{
+    QTemporaryDir album;
+    PhotoAlbum::setFolderOverride(album.path());
+    const auto restore = qScopeGuard([] { PhotoAlbum::setFolderOverride(QString()); });
+    const QJsonArray list = m_screen->photoAlbum(2);
+    TestContentServer::Response slow;
+    slow.body = QByteArray(4096, 'x');
+    slow.contentType = "image/jpeg";
+    slow.stallAfterBytes = 16;
+    m_screen->server().setResponse(QStringLiteral("/photo0.jpg"), slow);
+    DetailedViewController* viewer = m_screen->open(AlbumViewerScreen::album(list), {}, 2);
+    QVERIFY(viewer);
+    QTRY_COMPARE_WITH_TIMEOUT(m_screen->server().stalledCount(), 1, 10000);
+    emit viewer->saveButton2->touchUpInside();
+    // Only the placeholder shows: nothing is saved, nothing is said, the wait view has gone.
+    QVERIFY(!waitShowing(viewer));
+    QVERIFY(toastTexts().isEmpty());
+    QVERIFY(QDir(album.path()).entryList(QDir::Files).isEmpty());
+}
+
+void TestViewerActions::saveToAnUnwritableFolder()
+{
+    QTemporaryDir home;
+    QFile blocker(home.filePath(QStringLiteral("file")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    // A folder that cannot be made: its parent is a file.
+    PhotoAlbum::setFolderOverride(home.filePath(QStringLiteral("file/album")));
+    const auto restore = qScopeGuard([] { PhotoAlbum::setFolderOverride(QString()); });
+    const QJsonArray list = m_screen->photoAlbum(1);
+    DetailedViewController* viewer = m_screen->open(AlbumViewerScreen::album(list), {}, 1);
+    QVERIFY(viewer);
+    QTRY_VERIFY_WITH_TIMEOUT(viewer->pageAt(0)->isLoaded(), 10000);
+    emit viewer->saveButton->touchUpInside();
+    QTRY_COMPARE_WITH_TIMEOUT(toastTexts(), QStringList{QStringLiteral("保存失败")}, 10000);
+    QVERIFY(!waitShowing(viewer));
+}
+
+QTEST_MAIN(TestViewerActions)
+#include "tst_vieweractions.moc"
