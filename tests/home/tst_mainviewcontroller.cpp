@@ -144,6 +144,7 @@ private slots:
     void nextPageRules_data();
     void nextPageRules();
     void dragBelowTheEndAsksForNothing();
+    void listShowsNoVerticalIndicator();
     void cacheKeepsItsPageWhenTheRewriteFails();
 
     void cellsByPixelWidth_data();
@@ -1160,6 +1161,22 @@ void tst_MainViewController::settingsFileCreatedOnlyWhenMissing()
     m_bare.reset();
     startBare();
     QCOMPARE(UserSetting::read().value(QStringLiteral("lockScren")).toString(), QStringLiteral("YES"));
+}
+
+// The list's scroll-indicator insets put its vertical indicator outside the table: none shows while
+// the list is dragged or let go.
+void tst_MainViewController::listShowsNoVerticalIndicator()
+{
+    MainViewController* main = startBare();
+    waitListEnded(main);
+    TableView* table = main->tujiLIstTable;
+    QVERIFY(table->contentSize().height() > table->height());
+    table->beginDrag();
+    table->dragBy(QPointF(0, -100));
+    QVERIFY(table->scrollIndicatorFrame(Qt::Vertical).isEmpty());
+    table->endDrag(QPointF(0, -800));
+    QVERIFY(table->scrollIndicatorFrame(Qt::Vertical).isEmpty());
+    m_clock->advance(5);
 }
 
 void tst_MainViewController::splashAddressOpensTheBrowser()
