@@ -21,6 +21,8 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(Application* applicat
 {
     m_window = std::make_unique<Window>(DeviceProfile::current().bounds());
     m_window->setBackgroundColor(Qt::white);
+    // From the first frame until the splash screen has drawn its own first look.
+    m_window->showLaunchImage();
     application->setStatusBarStyle(Application::StatusBarStyleBlackOpaque);
     fileOperation();
     fileOperationAde();

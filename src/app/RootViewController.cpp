@@ -17,6 +17,7 @@
 #include "platform/view/Images.h"
 #include "platform/view/TapGestureRecognizer.h"
 #include "platform/view/View.h"
+#include "platform/view/Window.h"
 #include "settings/BuildSettings.h"
 #include "ui/NavigationControllerPro.h"
 
@@ -53,6 +54,9 @@ void RootViewController::viewDidLoad()
         formatPingfen();
         writeJianti();
         start();
+        // The launch image has covered the pause; the logo and the advertisement area take over.
+        if (auto* window = qobject_cast<Window*>(view()->window()))
+            window->hideLaunchImage();
     });
 }
 

@@ -238,6 +238,8 @@ void MainViewController::createTujiListTable()
     tujiLIstTable->setDataSource(this);
     tujiLIstTable->setTableDelegate(this);
     tujiLIstTable->setDecelerationRate(0.5);
+    // A right inset as wide as the table puts the vertical indicator outside it: the list shows none.
+    tujiLIstTable->setScrollIndicatorInsets(QMarginsF(0, 0, bounds.width(), 0));
     tujiLIstTable->setBackgroundColor(kListBackground);
     tujiLIstTable->show();
 }
@@ -432,7 +434,7 @@ bool MainViewController::requestTujiLIstWithPageAndPagecount(qint64 page, qint64
 void MainViewController::tujiJson()
 {
     const std::optional<AlbumListAnswer::Page> answer =
-        AlbumListAnswer::read(tujiListRequest->responseData());
+        AlbumListAnswer::read(tujiListRequest->responseStatusCode(), tujiListRequest->responseData());
     if (!answer) {
         setRetryViewShown(true);
         endPull();

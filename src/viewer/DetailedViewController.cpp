@@ -686,6 +686,7 @@ void DetailedViewController::createReturnButton()
     connect(returnButton, &ImageButton::touchUpInside, this, &DetailedViewController::gohome);
     View::setFrame(returnButton, geometry().returnButtonFrame(hengPing));
     returnButton->raise();
+    setBackButton(returnButton);
 }
 
 void DetailedViewController::tiaozhengXSxrollview()

@@ -261,6 +261,46 @@ private slots:
         view->endDrag();
     }
 
+    // The edge a spring-back heads for moves under it. Content added beyond the offset (the next page
+    // of a list) takes the offset in: it stays where it is, and so do the rows in view. An edge that
+    // moves but leaves the offset outside (an inset a pull-to-refresh header sets, content taken
+    // away) is followed.
+    void edgeMovesWhileSpringingBack_data()
+    {
+        QTest::addColumn<double>("pull");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<double>("restsAt"); // NaN: where the offset was when the edge moved
+        const double where = std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("content added below the bottom") << -100.0 << "content 4000" << where;
+        QTest::newRow("a little content added below") << -100.0 << "content 2010" << 1343.0;
+        QTest::newRow("content taken away") << -100.0 << "content 1500" << 833.0;
+        QTest::newRow("inset above the top") << 300.0 << "inset 60" << -60.0;
+    }
+    void edgeMovesWhileSpringingBack()
+    {
+        QFETCH(double, pull);
+        QFETCH(QString, change);
+        QFETCH(double, restsAt);
+        ScrollView* view = makeList(2000);
+        const double bottom = 2000 - kScreen.height();
+        view->setContentOffset(QPointF(0, pull < 0 ? bottom : 0));
+        view->beginDrag();
+        view->dragBy(QPointF(0, pull));
+        view->endDrag();
+        clock->advance(1.0 / 60);
+        const double when = view->contentOffset().y();
+        QVERIFY(pull < 0 ? when > bottom : when < 0);
+        const double amount = change.section(u' ', 1).toDouble();
+        if (change.startsWith(QLatin1String("content")))
+            view->setContentSize(QSizeF(kScreen.width(), amount));
+        else
+            view->setContentInset(QMarginsF(0, amount, 0, 0));
+        settle();
+        QCOMPARE(view->contentOffset().y(), std::isnan(restsAt) ? when : restsAt);
+        QVERIFY(!view->isDecelerating());
+        QCOMPARE(recorder->events.last(), QStringLiteral("endDecel"));
+    }
+
     void pagingRestPositions_data()
     {
         QTest::addColumn<int>("pageWidth");

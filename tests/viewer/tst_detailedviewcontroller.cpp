@@ -98,6 +98,7 @@ private slots:
     void retryAfterFailure();
     void leavingMidRequestCallsNothingBack();
     void leavesOnce();
+    void escapeLeavesLikeTheReturnButton();
     void slidesInAndOut();
     void dragPastTheEnd_data();
     void dragPastTheEnd();
@@ -398,6 +399,19 @@ void TestDetailedViewController::leavesOnce()
         m_viewer->scrollViewDidEndDraggingWillDecelerate(m_viewer->picScrollView, false);
         emit m_viewer->returnButton->touchUpInside();
     }
+    m_clock->advance(1);
+    QCOMPARE(m_home->showAdeCalls, 1);
+    QCOMPARE(m_nav->viewControllers().size(), 1);
+}
+
+void TestDetailedViewController::escapeLeavesLikeTheReturnButton()
+{
+    open(album(pictures(1)));
+    waitForPages(1);
+    Window* window = Window::keyWindow();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_Escape);
     m_clock->advance(1);
     QCOMPARE(m_home->showAdeCalls, 1);
     QCOMPARE(m_nav->viewControllers().size(), 1);

@@ -119,8 +119,15 @@ double ScrollPhysics::step(Motion& m, qint64 nowMs, bool toEnd, double current, 
     }
     if (m.phase == Motion::Spring) {
         if (m.toEdge) {
-            // The edge may move while springing back (an inset set by a pull-to-refresh header).
+            // The edge may move while springing back. Content added beyond the offset (a list's next
+            // page) takes the offset in: it stays, and so do the rows in view. An edge that still
+            // leaves the offset outside (an inset a pull-to-refresh header sets, content taken away)
+            // is followed.
             const double edge = m.lowEdge ? edges.low : edges.high;
+            if (std::abs(edge - m.target) > 0.001 && current >= edges.low && current <= edges.high) {
+                m.phase = Motion::Idle;
+                return current;
+            }
             if (std::abs(edge - m.target) > 0.001)
                 m = spring(current, springVelocity(m, nowMs), edge, nowMs, m.lowEdge ? -1 : 1);
         }
