@@ -69,6 +69,8 @@ void AppRecommendViewController::createAppTable()
                                   TableView::Style::Plain, view());
     _appTableview->setDataSource(this);
     _appTableview->setTableDelegate(this);
+    // A right inset as wide as the table puts the vertical indicator outside it: the list shows none.
+    _appTableview->setScrollIndicatorInsets(QMarginsF(0, 0, bounds.width(), 0));
     _appTableview->show();
 }
 
@@ -90,6 +92,7 @@ void AppRecommendViewController::requestAppListWithPageAndPagecount(int page, in
     _appListRequest =
         HttpRequest::create(QUrl(BuildSettings::serverUrl() + QStringLiteral("/jiekou/recommend/ad1.html")));
     _appListRequest->setTimeOutSeconds(kRequestTimeOutSeconds);
+    _appListRequest->setMaxBodyBytes(BuildSettings::maxJsonBytes());
     _appListRequest->setDelegate(this);
     _appListRequest->startAsynchronous();
 }

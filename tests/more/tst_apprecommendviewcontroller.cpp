@@ -83,6 +83,7 @@ private slots:
     void rowAndDownloadButtonOpenTheSameWebAddress();
     void reusedRowOpensOneAddressOnce();
     void screenGoneBeforeTheAnswer();
+    void listShowsNoVerticalIndicator();
 
 private:
     AppRecommendViewController* open();
@@ -312,6 +313,27 @@ void TestAppRecommendViewController::screenGoneBeforeTheAnswer()
     m_server->releaseStalled();
     m_screen->clock().advance(30);
     QVERIFY(ToastView::queuedToasts().isEmpty());
+}
+
+
+// The table's scroll-indicator insets put its vertical indicator outside it: none shows while a list
+// longer than the screen is dragged or let go.
+void TestAppRecommendViewController::listShowsNoVerticalIndicator()
+{
+    QJsonArray apps;
+    for (int i = 0; i < 12; ++i)
+        apps.append(app(QString::number(i), QStringLiteral("https://apps.example/%1").arg(i)));
+    m_server->setBody(kPath, answer(QStringLiteral("12"), apps));
+    AppRecommendViewController* screen = open();
+    waitForAnswer();
+    TableView* table = screen->_appTableview;
+    QVERIFY(table->contentSize().height() > table->height());
+    table->beginDrag();
+    table->dragBy(QPointF(0, -100));
+    QVERIFY(table->scrollIndicatorFrame(Qt::Vertical).isEmpty());
+    table->endDrag(QPointF(0, -800));
+    QVERIFY(table->scrollIndicatorFrame(Qt::Vertical).isEmpty());
+    m_screen->clock().advance(5);
 }
 
 QTEST_MAIN(TestAppRecommendViewController)
