@@ -13,7 +13,7 @@
 #include <QFileInfo>
 #include <QtTest>
 
-class TestAppDelegate : public QObject
+class tst_AppDelegate : public QObject
 {
     Q_OBJECT
 
@@ -28,7 +28,7 @@ private slots:
     void notificationsAndTokensGoToThePushClient();
 };
 
-void TestAppDelegate::startUpRunsInOrder()
+void tst_AppDelegate::startUpRunsInOrder()
 {
     TempCaches caches(TempCaches::NoFolder);
     TestClock clock;
@@ -95,7 +95,7 @@ int pixelsOtherThanTheSplashGrey(QWidget* window)
 }
 } // namespace
 
-void TestAppDelegate::launchImageCoversTheLaunchPause()
+void tst_AppDelegate::launchImageCoversTheLaunchPause()
 {
     TempCaches caches;
     TestClock clock;
@@ -122,7 +122,7 @@ void TestAppDelegate::launchImageCoversTheLaunchPause()
     QVERIFY(splash->view()->findChild<ImageView*>());
 }
 
-void TestAppDelegate::firstRunWithoutCachesFolderCopiesBothDatabases()
+void tst_AppDelegate::firstRunWithoutCachesFolderCopiesBothDatabases()
 {
     TempCaches caches(TempCaches::NoFolder);
     QVERIFY(!QFileInfo::exists(caches.path()));
@@ -147,7 +147,7 @@ void TestAppDelegate::firstRunWithoutCachesFolderCopiesBothDatabases()
     QCOMPARE(favourites.first().title(), std::optional<QString>(QStringLiteral("湖")));
 }
 
-void TestAppDelegate::existingCopyIsLeftUntouched()
+void tst_AppDelegate::existingCopyIsLeftUntouched()
 {
     TempCaches caches;
     const QByteArray userData("not the packaged database");
@@ -166,7 +166,7 @@ void TestAppDelegate::existingCopyIsLeftUntouched()
     QVERIFY(QFileInfo::exists(caches.filePath(QStringLiteral("ad.rdb"))));
 }
 
-void TestAppDelegate::launchOptionsReachThePushClient()
+void tst_AppDelegate::launchOptionsReachThePushClient()
 {
     TempCaches caches;
     RecordingKits kits;
@@ -182,7 +182,7 @@ void TestAppDelegate::launchOptionsReachThePushClient()
              QVariant(notification));
 }
 
-void TestAppDelegate::urlHandBackAnswersWithTheKitsAnswer_data()
+void tst_AppDelegate::urlHandBackAnswersWithTheKitsAnswer_data()
 {
     QTest::addColumn<QUrl>("url");
     QTest::addColumn<bool>("kitTakesAnything");
@@ -194,7 +194,7 @@ void TestAppDelegate::urlHandBackAnswersWithTheKitsAnswer_data()
     QTest::newRow("kit says yes") << QUrl(QStringLiteral("other://x")) << true << true;
 }
 
-void TestAppDelegate::urlHandBackAnswersWithTheKitsAnswer()
+void tst_AppDelegate::urlHandBackAnswersWithTheKitsAnswer()
 {
     QFETCH(QUrl, url);
     QFETCH(bool, kitTakesAnything);
@@ -216,7 +216,7 @@ void TestAppDelegate::urlHandBackAnswersWithTheKitsAnswer()
                                         QStringLiteral(" com.example.source note")}));
 }
 
-void TestAppDelegate::notificationsAndTokensGoToThePushClient()
+void tst_AppDelegate::notificationsAndTokensGoToThePushClient()
 {
     TempCaches caches;
     RecordingKits kits;
@@ -240,5 +240,5 @@ void TestAppDelegate::notificationsAndTokensGoToThePushClient()
     QCOMPARE(result, ApplicationDelegate::BackgroundFetchResultNewData);
 }
 
-QTEST_MAIN(TestAppDelegate)
+QTEST_MAIN(tst_AppDelegate)
 #include "tst_appdelegate.moc"

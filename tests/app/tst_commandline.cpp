@@ -15,7 +15,7 @@
 
 #include <QTest>
 
-class TestCommandLine : public QObject
+class tst_CommandLine : public QObject
 {
     Q_OBJECT
 
@@ -84,5 +84,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCommandLine)
+QTEST_MAIN(tst_CommandLine)
 #include "tst_commandline.moc"

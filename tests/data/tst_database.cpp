@@ -40,7 +40,7 @@ QVariantMap favourite(const QString& id, const QString& title = QStringLiteral("
 
 } // namespace
 
-class TestDatabase : public QObject
+class tst_Database : public QObject
 {
     Q_OBJECT
 
@@ -73,26 +73,26 @@ private:
     std::unique_ptr<TempCaches> m_caches;
 };
 
-void TestDatabase::init()
+void tst_Database::init()
 {
     m_caches = std::make_unique<TempCaches>();
     QVERIFY(DatabaseCopier::copyIfMissing(QStringLiteral("tavo12"), QStringLiteral("rdb"),
                                           QStringLiteral("tavo12.rdb")));
 }
 
-void TestDatabase::cleanup()
+void tst_Database::cleanup()
 {
     m_caches.reset();
 }
 
-void TestDatabase::oneSharedStore()
+void tst_Database::oneSharedStore()
 {
     Database* store = Database::sharedDatabase();
     QVERIFY(store);
     QCOMPARE(Database::sharedDatabase(), store);
 }
 
-void TestDatabase::readMarks()
+void tst_Database::readMarks()
 {
     Database* db = Database::sharedDatabase();
     QVERIFY(!db->selectReadWithTablePicid(kRead, QStringLiteral("100")).has_value());
@@ -111,7 +111,7 @@ void TestDatabase::readMarks()
     QVERIFY(!db->selectReadWithTablePicid(kRead, QStringLiteral("10")).has_value());
 }
 
-void TestDatabase::latestReadRowWins()
+void tst_Database::latestReadRowWins()
 {
     Database* db = Database::sharedDatabase();
     db->insertintoReadWithTableWithPicid(kRead, QStringLiteral("7"));
@@ -128,7 +128,7 @@ void TestDatabase::latestReadRowWins()
     QVERIFY(!db->selectReadWithTablePicid(kRead, QStringLiteral("8")).has_value());
 }
 
-void TestDatabase::albumCacheKeepsOrderAndTexts()
+void tst_Database::albumCacheKeepsOrderAndTexts()
 {
     Database* db = Database::sharedDatabase();
     db->insertintoPicListWithValues(kPicList, QJsonObject{{"id", "old"}});
@@ -165,7 +165,7 @@ void TestDatabase::albumCacheKeepsOrderAndTexts()
     QCOMPARE(again[2].ids(), OptionalText(QStringLiteral("30")));
 }
 
-void TestDatabase::favourites()
+void tst_Database::favourites()
 {
     Database* db = Database::sharedDatabase();
     QVERIFY(!db->selectShoucangWithPicid(QStringLiteral("p1")));
@@ -197,7 +197,7 @@ void TestDatabase::favourites()
     QVERIFY(db->selectShoucangWithPicid(QStringLiteral("p2")));
 }
 
-void TestDatabase::favouriteStoredTwiceIsRemovedByOneDelete()
+void tst_Database::favouriteStoredTwiceIsRemovedByOneDelete()
 {
     Database* db = Database::sharedDatabase();
     db->insertintoShoucangWithValues(favourite(QStringLiteral("p1")));
@@ -209,7 +209,7 @@ void TestDatabase::favouriteStoredTwiceIsRemovedByOneDelete()
     QVERIFY(db->selectShouCangData().isEmpty());
 }
 
-void TestDatabase::emptyTablesGiveEmptyLists()
+void tst_Database::emptyTablesGiveEmptyLists()
 {
     Database* db = Database::sharedDatabase();
     QVERIFY(db->selectPicListDataWithTable(kPicList).isEmpty());
@@ -220,7 +220,7 @@ void TestDatabase::emptyTablesGiveEmptyLists()
     db->deleteDataWhereId(QStringLiteral("none"));
 }
 
-void TestDatabase::awkwardTextsRoundTrip_data()
+void tst_Database::awkwardTextsRoundTrip_data()
 {
     QTest::addColumn<QString>("text");
     QTest::newRow("apostrophe") << QStringLiteral("O'Brien's photo");
@@ -233,7 +233,7 @@ void TestDatabase::awkwardTextsRoundTrip_data()
     QTest::newRow("inner NUL") << QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b"));
 }
 
-void TestDatabase::awkwardTextsRoundTrip()
+void tst_Database::awkwardTextsRoundTrip()
 {
     QFETCH(QString, text);
     Database* db = Database::sharedDatabase();
@@ -263,7 +263,7 @@ void TestDatabase::awkwardTextsRoundTrip()
     QCOMPARE(count("SELECT count(*) FROM sqlite_master WHERE type = 'table'"), 3);
 }
 
-void TestDatabase::otherTableNamesDoNothing_data()
+void tst_Database::otherTableNamesDoNothing_data()
 {
     QTest::addColumn<QString>("table");
     QTest::newRow("the favourites table") << QStringLiteral("shoucang");
@@ -273,7 +273,7 @@ void TestDatabase::otherTableNamesDoNothing_data()
     QTest::newRow("empty") << QString();
 }
 
-void TestDatabase::otherTableNamesDoNothing()
+void tst_Database::otherTableNamesDoNothing()
 {
     QFETCH(QString, table);
     Database* db = Database::sharedDatabase();
@@ -295,14 +295,14 @@ void TestDatabase::otherTableNamesDoNothing()
     QCOMPARE(count("SELECT count(*) FROM shoucang"), 1);
 }
 
-void TestDatabase::readMarkLookupsUseAnIndex_data()
+void tst_Database::readMarkLookupsUseAnIndex_data()
 {
     QTest::addColumn<bool>("copiedBeforeTheIndex");
     QTest::newRow("packaged store") << false;
     QTest::newRow("store copied by an earlier version") << true;
 }
 
-void TestDatabase::readMarkLookupsUseAnIndex()
+void tst_Database::readMarkLookupsUseAnIndex()
 {
     // Every album shown looks up its mark: a full scan per album froze the list for a minute on a
     // cached page of 60,000 albums.
@@ -333,5 +333,5 @@ void TestDatabase::readMarkLookupsUseAnIndex()
     }
 }
 
-QTEST_MAIN(TestDatabase)
+QTEST_MAIN(tst_Database)
 #include "tst_database.moc"

@@ -12,7 +12,7 @@
 
 using OptionalText = std::optional<QString>;
 
-class TestDatabasead : public QObject
+class tst_Databasead : public QObject
 {
     Q_OBJECT
 
@@ -40,19 +40,19 @@ private:
     std::unique_ptr<TempCaches> m_caches;
 };
 
-void TestDatabasead::init()
+void tst_Databasead::init()
 {
     m_caches = std::make_unique<TempCaches>();
     QVERIFY(
         DatabaseCopier::copyIfMissing(QStringLiteral("ad"), QStringLiteral("rdb"), QStringLiteral("ad.rdb")));
 }
 
-void TestDatabasead::cleanup()
+void tst_Databasead::cleanup()
 {
     m_caches.reset();
 }
 
-void TestDatabasead::unknownAdvertisement()
+void tst_Databasead::unknownAdvertisement()
 {
     Databasead* ads = Databasead::sharedDatabase();
     QCOMPARE(Databasead::sharedDatabase(), ads);
@@ -65,7 +65,7 @@ void TestDatabasead::unknownAdvertisement()
     QCOMPARE(ads->selectCountWithAdid(QStringLiteral("1")), 0);
 }
 
-void TestDatabasead::counterOfOneRow()
+void tst_Databasead::counterOfOneRow()
 {
     Databasead* ads = Databasead::sharedDatabase();
     ads->insertintoAdDataAndDate(QStringLiteral("5"), QStringLiteral("2026-12-14"));
@@ -85,7 +85,7 @@ void TestDatabasead::counterOfOneRow()
     QCOMPARE(ads->selectAdCountWithAdid(QStringLiteral("5")), 0);
 }
 
-void TestDatabasead::twoRowsWithOneAdid()
+void tst_Databasead::twoRowsWithOneAdid()
 {
     Databasead* ads = Databasead::sharedDatabase();
     ads->insertintoAdDataAndDate(QStringLiteral("9"), QStringLiteral("2026-12-13"));
@@ -110,7 +110,7 @@ void TestDatabasead::twoRowsWithOneAdid()
     QCOMPARE(ads->selectAdCountWithAdid(QStringLiteral("10")), 0);
 }
 
-void TestDatabasead::countIsStoredAsInteger()
+void tst_Databasead::countIsStoredAsInteger()
 {
     Databasead* ads = Databasead::sharedDatabase();
     ads->insertintoAdDataAndDate(QStringLiteral("1"), QStringLiteral("2026-12-14"));
@@ -121,7 +121,7 @@ void TestDatabasead::countIsStoredAsInteger()
              QStringLiteral("text"));
 }
 
-void TestDatabasead::awkwardIds_data()
+void tst_Databasead::awkwardIds_data()
 {
     QTest::addColumn<QString>("adid");
     QTest::newRow("apostrophe") << QStringLiteral("it's");
@@ -129,7 +129,7 @@ void TestDatabasead::awkwardIds_data()
     QTest::newRow("wildcard") << QStringLiteral("%");
 }
 
-void TestDatabasead::awkwardIds()
+void tst_Databasead::awkwardIds()
 {
     QFETCH(QString, adid);
     Databasead* ads = Databasead::sharedDatabase();
@@ -143,14 +143,14 @@ void TestDatabasead::awkwardIds()
     QCOMPARE(ads->selectCountWithAdid(QStringLiteral("other")), 1);
 }
 
-void TestDatabasead::counterLookupsUseAnIndex_data()
+void tst_Databasead::counterLookupsUseAnIndex_data()
 {
     QTest::addColumn<bool>("copiedBeforeTheIndex");
     QTest::newRow("packaged store") << false;
     QTest::newRow("store copied by an earlier version") << true;
 }
 
-void TestDatabasead::counterLookupsUseAnIndex()
+void tst_Databasead::counterLookupsUseAnIndex()
 {
     // Each advertisement's counters are read several times at every album tap: a full scan each
     // time froze the list for seconds with 20,000 advertisements.
@@ -179,7 +179,7 @@ void TestDatabasead::counterLookupsUseAnIndex()
     }
 }
 
-void TestDatabasead::writesInOneTransactionLandTogether()
+void tst_Databasead::writesInOneTransactionLandTogether()
 {
     // A page of advertisements is counted in one transaction: one disk sync, not one per statement.
     // Another connection sees none of the rows until the whole batch is in.
@@ -196,5 +196,5 @@ void TestDatabasead::writesInOneTransactionLandTogether()
     QCOMPARE(ads->selectAdCountWithAdid(QStringLiteral("7")), 9);
 }
 
-QTEST_MAIN(TestDatabasead)
+QTEST_MAIN(tst_Databasead)
 #include "tst_databasead.moc"

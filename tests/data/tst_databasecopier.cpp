@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QtTest>
 
-class TestDatabaseCopier : public QObject
+class tst_DatabaseCopier : public QObject
 {
     Q_OBJECT
 
@@ -38,7 +38,7 @@ private:
     }
 };
 
-void TestDatabaseCopier::firstRunWithoutCachesFolder()
+void tst_DatabaseCopier::firstRunWithoutCachesFolder()
 {
     TempCaches caches(TempCaches::NoFolder);
     QVERIFY(!QFileInfo::exists(caches.path()));
@@ -67,14 +67,14 @@ void TestDatabaseCopier::firstRunWithoutCachesFolder()
     QCOMPARE(items[0].title(), std::optional<QString>(QStringLiteral("第一张")));
 }
 
-void TestDatabaseCopier::existingCopyIsNeverReplaced_data()
+void tst_DatabaseCopier::existingCopyIsNeverReplaced_data()
 {
     QTest::addColumn<bool>("folder");
     QTest::newRow("a different file") << false;
     QTest::newRow("a folder") << true;
 }
 
-void TestDatabaseCopier::existingCopyIsNeverReplaced()
+void tst_DatabaseCopier::existingCopyIsNeverReplaced()
 {
     QFETCH(bool, folder);
     TempCaches caches;
@@ -98,7 +98,7 @@ void TestDatabaseCopier::existingCopyIsNeverReplaced()
              QStringList{QStringLiteral("tavo12.rdb")});
 }
 
-void TestDatabaseCopier::laterStartKeepsUserData()
+void tst_DatabaseCopier::laterStartKeepsUserData()
 {
     TempCaches caches;
     QVERIFY(copyMain());
@@ -111,7 +111,7 @@ void TestDatabaseCopier::laterStartKeepsUserData()
     QVERIFY(Database::sharedDatabase()->selectShoucangWithPicid(QStringLiteral("kept")));
 }
 
-void TestDatabaseCopier::missingPackagedFile()
+void tst_DatabaseCopier::missingPackagedFile()
 {
     TempCaches caches;
     QVERIFY(!DatabaseCopier::copyIfMissing(QStringLiteral("tavo13"), QStringLiteral("rdb"),
@@ -119,7 +119,7 @@ void TestDatabaseCopier::missingPackagedFile()
     QVERIFY(QDir(caches.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
-void TestDatabaseCopier::leftoverTemporaryFileDoesNotBlock()
+void tst_DatabaseCopier::leftoverTemporaryFileDoesNotBlock()
 {
     TempCaches caches;
     // What a copy cut short by a crash would leave behind.
@@ -133,5 +133,5 @@ void TestDatabaseCopier::leftoverTemporaryFileDoesNotBlock()
              contents(QStringLiteral(":/databases/tavo12.rdb")));
 }
 
-QTEST_MAIN(TestDatabaseCopier)
+QTEST_MAIN(tst_DatabaseCopier)
 #include "tst_databasecopier.moc"

@@ -11,7 +11,7 @@
 
 using OptionalText = std::optional<QString>;
 
-class TestRecords : public QObject
+class tst_Records : public QObject
 {
     Q_OBJECT
 
@@ -30,7 +30,7 @@ private slots:
     void missingAdshowIsNotYes();
 };
 
-void TestRecords::memberText_data()
+void tst_Records::memberText_data()
 {
     QTest::addColumn<QByteArray>("json"); // an album object
     QTest::addColumn<bool>("hasValue");
@@ -58,7 +58,7 @@ void TestRecords::memberText_data()
     QTest::newRow("chinese") << QByteArray(R"({"id":"摄影"})") << true << QString("摄影");
 }
 
-void TestRecords::memberText()
+void tst_Records::memberText()
 {
     QFETCH(QByteArray, json);
     QFETCH(bool, hasValue);
@@ -77,7 +77,7 @@ void TestRecords::memberText()
     QCOMPARE(RecordJson::adeItem(object).ids(), text);
 }
 
-void TestRecords::dictionaryValueText_data()
+void tst_Records::dictionaryValueText_data()
 {
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QVariant>("expected"); // invalid: no value
@@ -95,7 +95,7 @@ void TestRecords::dictionaryValueText_data()
     QTest::newRow("list") << QVariant(QVariantList{1}) << QVariant();
 }
 
-void TestRecords::dictionaryValueText()
+void tst_Records::dictionaryValueText()
 {
     QFETCH(QVariant, value);
     QFETCH(QVariant, expected);
@@ -105,7 +105,7 @@ void TestRecords::dictionaryValueText()
         QCOMPARE(*text, expected.toString());
 }
 
-void TestRecords::bodyAsObject_data()
+void tst_Records::bodyAsObject_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("isObject");
@@ -123,7 +123,7 @@ void TestRecords::bodyAsObject_data()
     QTest::newRow("two objects") << QByteArray(R"({"a":1}{"b":2})") << false;
 }
 
-void TestRecords::bodyAsObject()
+void tst_Records::bodyAsObject()
 {
     QFETCH(QByteArray, body);
     QFETCH(bool, isObject);
@@ -133,7 +133,7 @@ void TestRecords::bodyAsObject()
 
 // One member read each way the answers are read: as a record's text, as a text-only member, as a
 // format writes it, and as an integer.
-void TestRecords::memberReadings_data()
+void tst_Records::memberReadings_data()
 {
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<OptionalText>("text");
@@ -169,7 +169,7 @@ void TestRecords::memberReadings_data()
     QTest::newRow("object") << QByteArray(R"({"v":{"v":7}})") << none << none << null << qint64(0);
 }
 
-void TestRecords::memberReadings()
+void tst_Records::memberReadings()
 {
     QFETCH(QByteArray, json);
     QFETCH(OptionalText, text);
@@ -185,7 +185,7 @@ void TestRecords::memberReadings()
     QCOMPARE(JsonText::integer(*object, key), integer);
 }
 
-void TestRecords::tujiItemFields()
+void tst_Records::tujiItemFields()
 {
     const QJsonObject album{{"id", "a1"}, {"title", "t"}, {"url", "http://h/c.jpg"}, {"adshow", "YES"}};
     const TujiItem item = RecordJson::tujiItem(album);
@@ -195,7 +195,7 @@ void TestRecords::tujiItemFields()
     QCOMPARE(item.adshow(), OptionalText(QStringLiteral("YES")));
 }
 
-void TestRecords::detailedItemFields()
+void tst_Records::detailedItemFields()
 {
     // Every member holds its own name, so a member read into the wrong field shows.
     const QStringList members{"title",  "content", "url",  "author",  "thumb",        "type",
@@ -228,7 +228,7 @@ void TestRecords::detailedItemFields()
     QVERIFY(!sparse.lenspostlink());
 }
 
-void TestRecords::adeItemFields()
+void tst_Records::adeItemFields()
 {
     const AdeItem item =
         RecordJson::adeItem(QJsonObject{{"id", 12}, {"adimg1", "http://h/a.jpg"}, {"adurl", ""}});
@@ -237,7 +237,7 @@ void TestRecords::adeItemFields()
     QCOMPARE(item.adurl(), OptionalText(QString("")));
 }
 
-void TestRecords::missingAdshowIsNotYes()
+void tst_Records::missingAdshowIsNotYes()
 {
     const TujiItem item = RecordJson::tujiItem(QJsonObject{{"id", "1"}});
     QVERIFY(!item.adshow().has_value());
@@ -245,5 +245,5 @@ void TestRecords::missingAdshowIsNotYes()
     QVERIFY(item.adshow() != QString(""));
 }
 
-QTEST_MAIN(TestRecords)
+QTEST_MAIN(tst_Records)
 #include "tst_records.moc"

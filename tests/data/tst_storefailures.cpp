@@ -12,7 +12,7 @@
 #include <QJsonObject>
 #include <QtTest>
 
-class TestStoreFailures : public QObject
+class tst_StoreFailures : public QObject
 {
     Q_OBJECT
 
@@ -58,7 +58,7 @@ private:
     }
 };
 
-void TestStoreFailures::everyOperationFailsQuietly_data()
+void tst_StoreFailures::everyOperationFailsQuietly_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::newRow("no file") << QStringLiteral("missing");
@@ -68,7 +68,7 @@ void TestStoreFailures::everyOperationFailsQuietly_data()
     QTest::newRow("a folder") << QStringLiteral("folder");
 }
 
-void TestStoreFailures::everyOperationFailsQuietly()
+void tst_StoreFailures::everyOperationFailsQuietly()
 {
     QFETCH(QString, kind);
     TempCaches caches;
@@ -98,7 +98,7 @@ void TestStoreFailures::everyOperationFailsQuietly()
         QVERIFY(QFileInfo(caches.filePath(QStringLiteral("tavo12.rdb"))).isDir());
 }
 
-void TestStoreFailures::missingFileIsNotCreated()
+void tst_StoreFailures::missingFileIsNotCreated()
 {
     TempCaches caches;
     exerciseEveryOperation();
@@ -116,5 +116,5 @@ void TestStoreFailures::missingFileIsNotCreated()
         std::optional<QString>(QStringLiteral("YES")));
 }
 
-QTEST_MAIN(TestStoreFailures)
+QTEST_MAIN(tst_StoreFailures)
 #include "tst_storefailures.moc"

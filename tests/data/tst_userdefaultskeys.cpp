@@ -6,7 +6,7 @@
 
 #include <QtTest>
 
-class TestUserDefaultsKeys : public QObject
+class tst_UserDefaultsKeys : public QObject
 {
     Q_OBJECT
 
@@ -16,7 +16,7 @@ private slots:
     void onlyAbsentKeysAreWritten();
 };
 
-void TestUserDefaultsKeys::freshInstallation()
+void tst_UserDefaultsKeys::freshInstallation()
 {
     TempCaches caches;
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
@@ -32,7 +32,7 @@ void TestUserDefaultsKeys::freshInstallation()
     QVERIFY(!defaults->contains(UserDefaultsKeys::newVersion()));
 }
 
-void TestUserDefaultsKeys::laterStartsKeepChanges()
+void tst_UserDefaultsKeys::laterStartsKeepChanges()
 {
     TempCaches caches;
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
@@ -53,7 +53,7 @@ void TestUserDefaultsKeys::laterStartsKeepChanges()
     QCOMPARE(defaults->integerForKey(UserDefaultsKeys::jianti()), 0);
 }
 
-void TestUserDefaultsKeys::onlyAbsentKeysAreWritten()
+void tst_UserDefaultsKeys::onlyAbsentKeysAreWritten()
 {
     TempCaches caches;
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
@@ -68,5 +68,5 @@ void TestUserDefaultsKeys::onlyAbsentKeysAreWritten()
     QVERIFY(defaults->contains(UserDefaultsKeys::pingfen()));
 }
 
-QTEST_MAIN(TestUserDefaultsKeys)
+QTEST_MAIN(tst_UserDefaultsKeys)
 #include "tst_userdefaultskeys.moc"

@@ -54,7 +54,7 @@ QByteArray contents(const QString& path)
 
 Q_DECLARE_METATYPE(FileState)
 
-class TestUserSetting : public QObject
+class tst_UserSetting : public QObject
 {
     Q_OBJECT
 
@@ -69,7 +69,7 @@ private slots:
     void switchWritesNothingWithoutReadableFile();
 };
 
-void TestUserSetting::createdWithBothNo()
+void tst_UserSetting::createdWithBothNo()
 {
     TempCaches caches(TempCaches::NoFolder);
     QVERIFY(!UserSetting::exists());
@@ -80,7 +80,7 @@ void TestUserSetting::createdWithBothNo()
     QVERIFY(contents(UserSetting::path()).startsWith("<?xml"));
 }
 
-void TestUserSetting::existingFileOrFolderIsNotTouched_data()
+void tst_UserSetting::existingFileOrFolderIsNotTouched_data()
 {
     QTest::addColumn<FileState>("state");
     QTest::newRow("edited file") << FileState::Dictionary;
@@ -88,7 +88,7 @@ void TestUserSetting::existingFileOrFolderIsNotTouched_data()
     QTest::newRow("folder") << FileState::Folder;
 }
 
-void TestUserSetting::existingFileOrFolderIsNotTouched()
+void tst_UserSetting::existingFileOrFolderIsNotTouched()
 {
     QFETCH(FileState, state);
     TempCaches caches;
@@ -100,7 +100,7 @@ void TestUserSetting::existingFileOrFolderIsNotTouched()
     QCOMPARE(QFileInfo(UserSetting::path()).isDir(), state == FileState::Folder);
 }
 
-void TestUserSetting::readings_data()
+void tst_UserSetting::readings_data()
 {
     QTest::addColumn<FileState>("state");
     QTest::addColumn<QVariantMap>("dictionary");
@@ -130,7 +130,7 @@ void TestUserSetting::readings_data()
     QTest::newRow("folder") << FileState::Folder << QVariantMap() << true << true << false << true;
 }
 
-void TestUserSetting::readings()
+void tst_UserSetting::readings()
 {
     QFETCH(FileState, state);
     QFETCH(QVariantMap, dictionary);
@@ -147,7 +147,7 @@ void TestUserSetting::readings()
     QCOMPARE(UserSetting::rotationLocked(), locked);
 }
 
-void TestUserSetting::switchRewritesWholeFile()
+void tst_UserSetting::switchRewritesWholeFile()
 {
     TempCaches caches;
     QVariantMap start = settings("NO", "NO");
@@ -171,7 +171,7 @@ void TestUserSetting::switchRewritesWholeFile()
     QCOMPARE(QDir(caches.path()).entryList(QDir::Files | QDir::Hidden), QStringList{UserSetting::fileName()});
 }
 
-void TestUserSetting::switchWritesNothingWithoutReadableFile_data()
+void tst_UserSetting::switchWritesNothingWithoutReadableFile_data()
 {
     QTest::addColumn<FileState>("state");
     QTest::newRow("no file") << FileState::Missing;
@@ -179,7 +179,7 @@ void TestUserSetting::switchWritesNothingWithoutReadableFile_data()
     QTest::newRow("folder") << FileState::Folder;
 }
 
-void TestUserSetting::switchWritesNothingWithoutReadableFile()
+void tst_UserSetting::switchWritesNothingWithoutReadableFile()
 {
     QFETCH(FileState, state);
     TempCaches caches;
@@ -192,5 +192,5 @@ void TestUserSetting::switchWritesNothingWithoutReadableFile()
     QCOMPARE(QFileInfo(UserSetting::path()).isDir(), state == FileState::Folder);
 }
 
-QTEST_MAIN(TestUserSetting)
+QTEST_MAIN(tst_UserSetting)
 #include "tst_usersetting.moc"

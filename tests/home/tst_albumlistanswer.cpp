@@ -3,7 +3,7 @@
 
 #include <QtTest>
 
-class TestAlbumListAnswer : public QObject
+class tst_AlbumListAnswer : public QObject
 {
     Q_OBJECT
 
@@ -14,7 +14,7 @@ private slots:
     void read();
 };
 
-void TestAlbumListAnswer::listAddress_data()
+void tst_AlbumListAnswer::listAddress_data()
 {
     QTest::addColumn<qint64>("page");
     QTest::addColumn<bool>("jianti");
@@ -25,7 +25,7 @@ void TestAlbumListAnswer::listAddress_data()
     QTest::newRow("page 12") << qint64(12) << true << "http://h:1/jiekou/mains/p12.html";
 }
 
-void TestAlbumListAnswer::listAddress()
+void tst_AlbumListAnswer::listAddress()
 {
     QFETCH(qint64, page);
     QFETCH(bool, jianti);
@@ -33,7 +33,7 @@ void TestAlbumListAnswer::listAddress()
     QCOMPARE(AlbumListAnswer::listAddress(QStringLiteral("http://h:1"), page, jianti), address);
 }
 
-void TestAlbumListAnswer::read_data()
+void tst_AlbumListAnswer::read_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
@@ -73,7 +73,7 @@ void TestAlbumListAnswer::read_data()
                                  << QStringList();
 }
 
-void TestAlbumListAnswer::read()
+void tst_AlbumListAnswer::read()
 {
     QFETCH(int, status);
     QFETCH(QByteArray, body);
@@ -93,5 +93,5 @@ void TestAlbumListAnswer::read()
     QCOMPARE(got, ids);
 }
 
-QTEST_GUILESS_MAIN(TestAlbumListAnswer)
+QTEST_GUILESS_MAIN(tst_AlbumListAnswer)
 #include "tst_albumlistanswer.moc"

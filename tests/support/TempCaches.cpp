@@ -1,11 +1,29 @@
 #include "TempCaches.h"
 
-#include "data/Database.h"
-#include "data/Databasead.h"
 #include "platform/core/Storage.h"
 #include "platform/core/UserDefaults.h"
 
 #include <QDir>
+#include <QList>
+
+namespace {
+QList<void (*)()>& sharedStoreResets()
+{
+    static QList<void (*)()> resets;
+    return resets;
+}
+} // namespace
+
+void TempCaches::addSharedStoreReset(void (*reset)())
+{
+    sharedStoreResets().append(reset);
+}
+
+void TempCaches::resetSharedStores()
+{
+    for (auto reset : sharedStoreResets())
+        reset();
+}
 
 TempCaches::TempCaches(Folder folder)
     : m_caches(m_dir.path() + QStringLiteral("/Library/Caches")),
@@ -16,14 +34,12 @@ TempCaches::TempCaches(Folder folder)
         QDir().mkpath(m_caches);
     Storage::setCachesFolderOverride(m_caches);
     UserDefaults::setStorePath(m_defaults);
-    Database::resetSharedDatabase();
-    Databasead::resetSharedDatabase();
+    resetSharedStores();
 }
 
 TempCaches::~TempCaches()
 {
-    Database::resetSharedDatabase();
-    Databasead::resetSharedDatabase();
+    resetSharedStores();
     UserDefaults::setStorePath(m_previousDefaults);
     Storage::setCachesFolderOverride(m_previousCaches);
 }

@@ -4,8 +4,8 @@
 #include <QTemporaryDir>
 
 // A throw-away home for one test: the caches folder and the user-defaults file live in a temporary
-// folder, and the two shared stores are dropped so they open the files found there. Everything is
-// put back when it goes out of scope.
+// folder, and the shared stores registered with addSharedStoreReset are dropped so they open the files
+// found there. Everything is put back when it goes out of scope.
 class TempCaches
 {
 public:
@@ -18,6 +18,11 @@ public:
     TempCaches(const TempCaches&) = delete;
     TempCaches& operator=(const TempCaches&) = delete;
 
+    // Shared stores above the platform (the application's databases) hold files in the caches folder
+    // open; each registered reset drops one, on entry and on exit, so it reopens in the right folder.
+    // The platform knows nothing of them, so the application's test support registers them.
+    static void addSharedStoreReset(void (*reset)());
+
     // The caches folder.
     QString path() const { return m_caches; }
     // "<caches folder>/<name>".
@@ -26,6 +31,8 @@ public:
     QString defaultsPath() const { return m_defaults; }
 
 private:
+    static void resetSharedStores();
+
     QTemporaryDir m_dir;
     QString m_caches;
     QString m_defaults;

@@ -64,7 +64,7 @@ void collectTexts(const QJsonValue& value, QStringList& out)
 
 } // namespace
 
-class TestSampleContent : public QObject
+class tst_SampleContent : public QObject
 {
     Q_OBJECT
 
@@ -100,7 +100,7 @@ private:
     std::thread m_serving;
 };
 
-void TestSampleContent::initTestCase()
+void tst_SampleContent::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     ContentGenerator generator(kBase, kAlbums);
@@ -120,7 +120,7 @@ void TestSampleContent::initTestCase()
         std::this_thread::yield();
 }
 
-void TestSampleContent::cleanupTestCase()
+void tst_SampleContent::cleanupTestCase()
 {
     if (m_server)
         m_server->stop();
@@ -128,7 +128,7 @@ void TestSampleContent::cleanupTestCase()
         m_serving.join();
 }
 
-QString TestSampleContent::fileForUrl(const QString& url) const
+QString tst_SampleContent::fileForUrl(const QString& url) const
 {
     if (!url.startsWith(kBase + u'/'))
         return {};
@@ -142,14 +142,14 @@ QString TestSampleContent::fileForUrl(const QString& url) const
     return tree() + path;
 }
 
-void TestSampleContent::listPages_data()
+void tst_SampleContent::listPages_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::newRow("traditional") << QStringLiteral("main");
     QTest::newRow("simplified") << QStringLiteral("mains");
 }
 
-void TestSampleContent::listPages()
+void tst_SampleContent::listPages()
 {
     QFETCH(QString, folder);
     const QString dir = tree() + QStringLiteral("/jiekou/") + folder;
@@ -181,7 +181,7 @@ void TestSampleContent::listPages()
     QVERIFY(adshow > 0 && adshow < kAlbums);
 }
 
-void TestSampleContent::albumBodies()
+void tst_SampleContent::albumBodies()
 {
     int empty = 0;
     for (const QString& folder : {QStringLiteral("album"), QStringLiteral("albums")}) {
@@ -216,7 +216,7 @@ void TestSampleContent::albumBodies()
     QCOMPARE(empty, 2); // the same album in both character sets
 }
 
-void TestSampleContent::albumVariety()
+void tst_SampleContent::albumVariety()
 {
     int web = 0, copyright = 0, credited = 0, linked = 0, rawBreaks = 0, singles = 0;
     const QDir dir(tree() + QStringLiteral("/jiekou/albums"));
@@ -246,7 +246,7 @@ void TestSampleContent::albumVariety()
     QVERIFY(singles > 0);
 }
 
-void TestSampleContent::addressesResolveInsideTheTree()
+void tst_SampleContent::addressesResolveInsideTheTree()
 {
     static const QRegularExpression href(QStringLiteral("href='([^']*)'"));
     QDirIterator it(tree() + QStringLiteral("/jiekou"), {QStringLiteral("*.html")}, QDir::Files,
@@ -282,7 +282,7 @@ void TestSampleContent::addressesResolveInsideTheTree()
     QVERIFY(QFileInfo(fileForUrl(kBase + QStringLiteral("/mbpreview/index.php"))).isFile());
 }
 
-void TestSampleContent::photographs()
+void tst_SampleContent::photographs()
 {
     const QDir dir(tree() + QStringLiteral("/images/photos"));
     const QFileInfoList photos = dir.entryInfoList({QStringLiteral("*.jpg")}, QDir::Files);
@@ -305,7 +305,7 @@ void TestSampleContent::photographs()
         QVERIFY2(!QImage(tree() + QStringLiteral("/images/") + ad).isNull(), qPrintable(ad));
 }
 
-void TestSampleContent::recommendations_data()
+void tst_SampleContent::recommendations_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("empty");
@@ -313,7 +313,7 @@ void TestSampleContent::recommendations_data()
     QTest::newRow("the empty list") << QStringLiteral("jiekou/recommend/ad0.html") << true;
 }
 
-void TestSampleContent::recommendations()
+void tst_SampleContent::recommendations()
 {
     QFETCH(QString, path);
     QFETCH(bool, empty);
@@ -337,7 +337,7 @@ void TestSampleContent::recommendations()
     }
 }
 
-void TestSampleContent::upToDateTreeIsKept()
+void tst_SampleContent::upToDateTreeIsKept()
 {
     QTemporaryDir dir;
     const QString out = dir.path() + QStringLiteral("/content");
@@ -354,7 +354,7 @@ void TestSampleContent::upToDateTreeIsKept()
              QStringList{QStringLiteral("content")});
 }
 
-void TestSampleContent::otherBaseRewritesTheTree()
+void tst_SampleContent::otherBaseRewritesTheTree()
 {
     QTemporaryDir dir;
     const QString out = dir.path() + QStringLiteral("/content");
@@ -371,7 +371,7 @@ void TestSampleContent::otherBaseRewritesTheTree()
              QStringList{QStringLiteral("content")});
 }
 
-void TestSampleContent::refusesToReplaceForeignFolder()
+void tst_SampleContent::refusesToReplaceForeignFolder()
 {
     QTemporaryDir dir;
     QFile mine(dir.path() + QStringLiteral("/notes.txt"));
@@ -386,7 +386,7 @@ void TestSampleContent::refusesToReplaceForeignFolder()
              QStringList{QStringLiteral("notes.txt")});
 }
 
-void TestSampleContent::baseAddresses_data()
+void tst_SampleContent::baseAddresses_data()
 {
     QTest::addColumn<QString>("base");
     QTest::addColumn<bool>("valid");
@@ -401,7 +401,7 @@ void TestSampleContent::baseAddresses_data()
     QTest::newRow("empty") << QString() << false;
 }
 
-void TestSampleContent::baseAddresses()
+void tst_SampleContent::baseAddresses()
 {
     QFETCH(QString, base);
     QFETCH(bool, valid);
@@ -415,7 +415,7 @@ void TestSampleContent::baseAddresses()
     }
 }
 
-void TestSampleContent::serves_data()
+void tst_SampleContent::serves_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("status");
@@ -445,7 +445,7 @@ void TestSampleContent::serves_data()
         << QStringLiteral("/index.php/Share/index/id/..%2F..%2Foutside") << 404 << QString() << QString();
 }
 
-void TestSampleContent::serves()
+void tst_SampleContent::serves()
 {
     QFETCH(QString, path);
     QFETCH(int, status);
@@ -466,7 +466,7 @@ void TestSampleContent::serves()
         QCOMPARE(QByteArray::fromStdString(res->body), readAll(tree() + u'/' + file));
 }
 
-void TestSampleContent::refusesTakenPortAndMissingRoot()
+void tst_SampleContent::refusesTakenPortAndMissingRoot()
 {
     ContentServer second(tree().toStdString());
     QVERIFY(!second.bind(m_server->port()));
@@ -476,5 +476,5 @@ void TestSampleContent::refusesTakenPortAndMissingRoot()
     QVERIFY(!nowhere.bind(0));
 }
 
-QTEST_MAIN(TestSampleContent)
+QTEST_MAIN(tst_SampleContent)
 #include "tst_contentserver.moc"

@@ -6,7 +6,7 @@
 #include "platform/core/DeviceProfile.h"
 #include "platform/view/Window.h"
 
-#include "TestClock.h"
+#include "ScreenTestFixture.h"
 
 #include <QtTest>
 
@@ -69,18 +69,11 @@ class tst_RotationRule : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { savedProfile = DeviceProfile::current(); }
     void init()
     {
-        clock = std::make_unique<TestClock>();
-        DeviceProfile::setCurrent(*DeviceProfile::parse(QStringLiteral("375x667,8.0")));
+        fixture = std::make_unique<ScreenTestFixture>(*DeviceProfile::parse(QStringLiteral("375x667,8.0")));
     }
-    void cleanup()
-    {
-        window.reset();
-        DeviceProfile::setCurrent(savedProfile);
-        clock.reset();
-    }
+    void cleanup() { fixture.reset(); }
 
     void answersThroughTheStack_data()
     {
@@ -127,13 +120,13 @@ private slots:
             break;
         }
         stack->pushViewControllerAnimated(top, false);
-        QCOMPARE(window->topViewController(), stack);
+        QCOMPARE(window()->topViewController(), stack);
 
         const auto o = DeviceProfile::Orientation(orientation);
-        QCOMPARE(window->rotateTo(o), turns);
+        QCOMPARE(window()->rotateTo(o), turns);
         QCOMPARE(DeviceProfile::current().orientation(), turns ? o : DeviceProfile::Portrait);
         const QSize expected = turns && DeviceProfile::isLandscape(o) ? QSize(667, 375) : QSize(375, 667);
-        QCOMPARE(window->size(), expected);
+        QCOMPARE(window()->size(), expected);
         QCOMPARE(DeviceProfile::current().bounds().size(), expected);
     }
 
@@ -142,19 +135,19 @@ private slots:
         NavigationController* stack = buildApp(true);
         auto* viewer = new ViewerScreen(false);
         stack->pushViewControllerAnimated(viewer, false);
-        QVERIFY(window->rotateTo(DeviceProfile::LandscapeRight));
+        QVERIFY(window()->rotateTo(DeviceProfile::LandscapeRight));
         // The stack has laid its screen out for the new bounds before the animation step.
         QCOMPARE(viewer->events, (QStringList{"will 3", "animate 3 667x375"}));
-        clock->advance(Window::kRotationSeconds - 0.001);
+        fixture->clock().advance(Window::kRotationSeconds - 0.001);
         QCOMPARE(viewer->events.size(), 2);
-        clock->advance(0.001);
+        fixture->clock().advance(0.001);
         QCOMPARE(viewer->events.last(), QStringLiteral("did from 1"));
         QCOMPARE(viewer->view()->geometry(), QRect(0, 0, 667, 375));
         QCOMPARE(stack->view()->size(), QSize(667, 375));
 
         // Back to portrait.
-        QVERIFY(window->rotateTo(DeviceProfile::Portrait));
-        clock->advance(Window::kRotationSeconds);
+        QVERIFY(window()->rotateTo(DeviceProfile::Portrait));
+        fixture->clock().advance(Window::kRotationSeconds);
         QCOMPARE(viewer->events.mid(3), (QStringList{"will 1", "animate 1 375x667", "did from 3"}));
         QCOMPARE(viewer->view()->geometry(), QRect(0, 0, 375, 667));
     }
@@ -178,8 +171,8 @@ private slots:
         QFETCH(int, landscapeSide);
         NavigationController* stack = buildApp(true);
         stack->pushViewControllerAnimated(new ViewerScreen(false), false);
-        QVERIFY(window->rotateTo(DeviceProfile::Orientation(landscapeSide)));
-        clock->advance(1);
+        QVERIFY(window()->rotateTo(DeviceProfile::Orientation(landscapeSide)));
+        fixture->clock().advance(1);
 
         PortraitScreen* uncovered = nullptr;
         if (pop) {
@@ -195,27 +188,27 @@ private slots:
         // The screen now on top hears the rotation back at once, as for any rotation, and is laid out
         // upright while it slides in.
         QCOMPARE(uncovered->events, (QStringList{"will 1", "animate 1 375"}));
-        clock->advance(std::max(Window::kRotationSeconds, ViewController::kTransitionSeconds));
+        fixture->clock().advance(std::max(Window::kRotationSeconds, ViewController::kTransitionSeconds));
         QCOMPARE(uncovered->events.last(), QStringLiteral("did from %1").arg(landscapeSide));
         QCOMPARE(DeviceProfile::current().orientation(), DeviceProfile::Portrait);
-        QCOMPARE(window->size(), QSize(375, 667));
+        QCOMPARE(window()->size(), QSize(375, 667));
         QCOMPARE(uncovered->view()->width(), 375);
         QVERIFY(uncovered->view()->isVisible());
         // Upright and portrait-only: it stays so.
-        QVERIFY(!window->rotateTo(DeviceProfile::LandscapeRight));
+        QVERIFY(!window()->rotateTo(DeviceProfile::LandscapeRight));
     }
 
     void screenThatSupportsTheOrientationKeepsIt()
     {
         NavigationController* stack = buildApp(true);
         stack->pushViewControllerAnimated(new ViewerScreen(false), false);
-        QVERIFY(window->rotateTo(DeviceProfile::LandscapeRight));
-        clock->advance(1);
+        QVERIFY(window()->rotateTo(DeviceProfile::LandscapeRight));
+        fixture->clock().advance(1);
         auto* second = new ViewerScreen(true);
         stack->pushViewControllerAnimated(second, false);
-        clock->advance(1);
+        fixture->clock().advance(1);
         QVERIFY(second->events.isEmpty());
-        QCOMPARE(window->size(), QSize(667, 375));
+        QCOMPARE(window()->size(), QSize(667, 375));
     }
 
 private:
@@ -223,10 +216,8 @@ private:
     // with the home list at its root.
     NavigationController* buildApp(bool pro)
     {
-        window = std::make_unique<Window>(DeviceProfile::current().bounds());
         auto* splash = new PortraitScreen;
-        window->setRootViewController(splash);
-        window->makeKeyAndVisible();
+        window()->setRootViewController(splash);
         auto* home = new PortraitScreen;
         NavigationController* stack =
             pro ? new NavigationControllerPro(home) : new NavigationController(home);
@@ -234,9 +225,9 @@ private:
         return stack;
     }
 
-    DeviceProfile savedProfile;
-    std::unique_ptr<TestClock> clock;
-    std::unique_ptr<Window> window;
+    Window* window() const { return fixture->window(); }
+
+    std::unique_ptr<ScreenTestFixture> fixture;
 };
 
 QTEST_MAIN(tst_RotationRule)

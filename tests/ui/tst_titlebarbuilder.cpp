@@ -9,7 +9,7 @@
 #include "platform/view/View.h"
 #include "platform/view/Window.h"
 
-#include "TestClock.h"
+#include "ScreenTestFixture.h"
 
 #include <QtTest>
 
@@ -54,18 +54,12 @@ class tst_TitleBarBuilder : public QObject
 private slots:
     void init()
     {
-        clock = std::make_unique<TestClock>();
-        window = std::make_unique<Window>(DeviceProfile::current().bounds());
+        fixture = std::make_unique<ScreenTestFixture>();
         nav = new NavigationController(new ViewController);
-        window->setRootViewController(nav);
-        window->makeKeyAndVisible();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window()->setRootViewController(nav);
+        QVERIFY(fixture->waitForWindow());
     }
-    void cleanup()
-    {
-        window.reset();
-        clock.reset();
-    }
+    void cleanup() { fixture.reset(); }
 
     void titleAndBackButton_data()
     {
@@ -86,7 +80,7 @@ private slots:
         QFETCH(QString, pressed);
         auto* screen = new SideScreen(title, tag, normal, pressed);
         nav->pushViewControllerAnimated(screen, true);
-        clock->advance(0.35);
+        fixture->clock().advance(0.35);
 
         Label* label = screen->titleLabel;
         QCOMPARE(screen->navigationItem().titleView(), label);
@@ -117,10 +111,10 @@ private slots:
 
         // A tap on the button runs the screen's return action, which pops it.
         QPointer<SideScreen> guard(screen);
-        const QPoint centre = button->mapTo(window.get(), button->rect().center());
-        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centre);
+        const QPoint centre = button->mapTo(window(), button->rect().center());
+        QTest::mouseClick(window()->windowHandle(), Qt::LeftButton, {}, centre);
         QCOMPARE(screen->clicks, 1);
-        clock->advance(0.35);
+        fixture->clock().advance(0.35);
         QCOMPARE(nav->viewControllers().size(), 1);
     }
 
@@ -139,16 +133,16 @@ private slots:
         auto* screen = new SideScreen(QStringLiteral("关于我们"), 0, QStringLiteral("back-nor"),
                                       QStringLiteral("back-down"));
         nav->pushViewControllerAnimated(screen, true);
-        clock->advance(0.35);
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        fixture->clock().advance(0.35);
+        window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window()));
 
-        QTest::keyClick(window.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTest::keyClick(window(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(screen->clicks, 1);
-        clock->advance(0.35);
+        fixture->clock().advance(0.35);
         QCOMPARE(nav->viewControllers().size(), 1);
         // The list under it has no back button: another press does nothing.
-        QTest::keyClick(window.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTest::keyClick(window(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(nav->viewControllers().size(), 1);
     }
 
@@ -162,8 +156,9 @@ private slots:
     }
 
 private:
-    std::unique_ptr<TestClock> clock;
-    std::unique_ptr<Window> window;
+    Window* window() const { return fixture->window(); }
+
+    std::unique_ptr<ScreenTestFixture> fixture;
     NavigationController* nav = nullptr;
 };
 

@@ -5,7 +5,7 @@
 #include "platform/core/DeviceProfile.h"
 #include "platform/view/Window.h"
 
-#include "TestClock.h"
+#include "ScreenTestFixture.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -18,14 +18,7 @@ class tst_WaitView : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { clock = std::make_unique<TestClock>(); }
-    void cleanup()
-    {
-        window.reset();
-        DeviceProfile::setCurrent(savedProfile);
-        clock.reset();
-    }
-    void initTestCase() { savedProfile = DeviceProfile::current(); }
+    void cleanup() { fixture.reset(); }
 
     void boxIsPlacedByTheScreenSize_data()
     {
@@ -39,11 +32,10 @@ private slots:
     {
         QFETCH(QString, device);
         QFETCH(int, hostTop);
-        DeviceProfile::setCurrent(*DeviceProfile::parse(device));
-        makeWindow();
+        makeWindow(*DeviceProfile::parse(device));
         const QSize screen = DeviceProfile::current().bounds().size();
-        auto* host = new View(QRectF(0, hostTop, screen.width(), screen.height() - hostTop), window.get());
-        View::addSubview(window.get(), host);
+        auto* host = new View(QRectF(0, hostTop, screen.width(), screen.height() - hostTop), window());
+        View::addSubview(window(), host);
 
         WaitView wait;
         wait.waitingStartAddView(QStringLiteral("加载中"), host);
@@ -54,7 +46,7 @@ private slots:
         // lower puts the box lower on the screen by as much.
         const QRect expected(screen.width() / 2 - 50, screen.height() / 2 - 100, 100, 100);
         QCOMPARE(box->geometry(), expected);
-        QCOMPARE(box->mapTo(window.get(), QPoint(0, 0)), expected.topLeft() + QPoint(0, hostTop));
+        QCOMPARE(box->mapTo(window(), QPoint(0, 0)), expected.topLeft() + QPoint(0, hostTop));
         QVERIFY(box->isVisible());
     }
 
@@ -62,7 +54,7 @@ private slots:
     {
         makeWindow();
         WaitView wait;
-        wait.waitingStartAddView(QStringLiteral("保存中..."), window.get());
+        wait.waitingStartAddView(QStringLiteral("保存中..."), window());
         View* box = wait.greenBack();
         Spinner* spinner = wait.activity();
         Label* label = wait.acticityLable();
@@ -88,8 +80,8 @@ private slots:
     void clicksPassThroughTheBox()
     {
         makeWindow();
-        auto* host = new View(QRectF(0, 64, 375, 603), window.get());
-        View::addSubview(window.get(), host);
+        auto* host = new View(QRectF(0, 64, 375, 603), window());
+        View::addSubview(window(), host);
         auto* button = new QPushButton(host);
         // Under the middle of the box, where the spinner and the text are.
         button->setGeometry(100, 130, 175, 120);
@@ -99,8 +91,8 @@ private slots:
         WaitView wait;
         wait.waitingStartAddView(QStringLiteral("加载中"), host);
         for (const QPoint inBox : {QPoint(187, 64 + 200), QPoint(187, 64 + 173), QPoint(150, 64 + 140)}) {
-            QCOMPARE(window->childAt(inBox), button);
-            QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, inBox);
+            QCOMPARE(window()->childAt(inBox), button);
+            QTest::mouseClick(window()->windowHandle(), Qt::LeftButton, {}, inBox);
         }
         QCOMPARE(clicked.size(), 3);
     }
@@ -110,7 +102,7 @@ private slots:
         makeWindow();
         WaitView wait;
         wait.waitingStop(); // never started: nothing happens
-        wait.waitingStartAddView(QStringLiteral("清理中"), window.get());
+        wait.waitingStartAddView(QStringLiteral("清理中"), window());
         QPointer<View> box = wait.greenBack();
         QPointer<Spinner> spinner = wait.activity();
         wait.waitingStop();
@@ -119,30 +111,30 @@ private slots:
         QVERIFY(!spinner->parentWidget());
         QVERIFY(!wait.acticityLable()->parentWidget());
         QVERIFY(!spinner->isAnimating());
-        QVERIFY(window->findChildren<View*>().isEmpty());
+        QVERIFY(window()->findChildren<View*>().isEmpty());
         wait.waitingStop();
         QVERIFY(box);
 
         // The next start replaces the views of the last one.
-        wait.waitingStartAddView(QStringLiteral("加载中"), window.get());
+        wait.waitingStartAddView(QStringLiteral("加载中"), window());
         QVERIFY(!box);
-        QCOMPARE(window->findChildren<Spinner*>().size(), 1);
+        QCOMPARE(window()->findChildren<Spinner*>().size(), 1);
     }
 
     void startingAgainKeepsOneBox()
     {
         makeWindow();
         WaitView wait;
-        wait.waitingStartAddView(QStringLiteral("a"), window.get());
-        wait.waitingStartAddView(QStringLiteral("b"), window.get());
-        QCOMPARE(window->findChildren<Label*>().size(), 1);
+        wait.waitingStartAddView(QStringLiteral("a"), window());
+        wait.waitingStartAddView(QStringLiteral("b"), window());
+        QCOMPARE(window()->findChildren<Label*>().size(), 1);
         QCOMPARE(wait.acticityLable()->text(), QStringLiteral("b"));
     }
 
     void hostGoneFirst()
     {
         makeWindow();
-        auto* host = new View(QRectF(0, 0, 100, 100), window.get());
+        auto* host = new View(QRectF(0, 0, 100, 100), window());
         auto wait = std::make_unique<WaitView>();
         wait->waitingStartAddView(QStringLiteral("a"), host);
         delete host;
@@ -152,16 +144,15 @@ private slots:
     }
 
 private:
-    void makeWindow()
+    // The test's screen (clock, caches, key window) on the given device, shown.
+    void makeWindow(const DeviceProfile& device = DeviceProfile())
     {
-        window = std::make_unique<Window>(DeviceProfile::current().bounds());
-        window->makeKeyAndVisible();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        fixture = std::make_unique<ScreenTestFixture>(device);
+        QVERIFY(fixture->waitForWindow());
     }
+    Window* window() const { return fixture->window(); }
 
-    DeviceProfile savedProfile;
-    std::unique_ptr<TestClock> clock;
-    std::unique_ptr<Window> window;
+    std::unique_ptr<ScreenTestFixture> fixture;
 };
 
 QTEST_MAIN(tst_WaitView)

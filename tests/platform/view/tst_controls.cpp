@@ -9,7 +9,7 @@
 #include "platform/view/View.h"
 #include "platform/view/Window.h"
 
-#include "TestClock.h"
+#include "ScreenTestFixture.h"
 #include "TestContentServer.h"
 #include "TestImages.h"
 
@@ -46,21 +46,15 @@ class tst_Controls : public QObject
 private slots:
     void init()
     {
-        clock = std::make_unique<TestClock>();
-        window = std::make_unique<Window>(DeviceProfile::current().bounds());
-        window->setBackgroundColor(Qt::white);
-        window->makeKeyAndVisible();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        fixture = std::make_unique<ScreenTestFixture>();
+        window()->setBackgroundColor(Qt::white);
+        QVERIFY(fixture->waitForWindow());
     }
-    void cleanup()
-    {
-        window.reset();
-        clock.reset();
-    }
+    void cleanup() { fixture.reset(); }
 
     void switchKeepsThePlatformSize()
     {
-        auto* control = new Switch(window.get());
+        auto* control = new Switch(window());
         QCOMPARE(control->size(), QSize(51, 31));
         View::setFrame(control, QRectF(20, 40, 0, 0));
         QCOMPARE(View::frame(control), QRectF(20, 40, 51, 31));
@@ -70,7 +64,7 @@ private slots:
 
     void switchSetFromCodeSendsNothing()
     {
-        Switch control(window.get());
+        Switch control(window());
         QSignalSpy changed(&control, &Switch::valueChanged);
         QVERIFY(!control.isOn());
         control.setOn(true);
@@ -79,40 +73,40 @@ private slots:
         // Animated: the thumb slides on the clock and arrives after the slide time.
         control.setOn(false, true);
         QVERIFY(!control.isOn());
-        clock->advance(Switch::kSlideSeconds / 2);
+        fixture->clock().advance(Switch::kSlideSeconds / 2);
         QVERIFY(control.thumbPosition() > 0 && control.thumbPosition() < 1);
-        clock->advance(Switch::kSlideSeconds / 2 + 0.05);
+        fixture->clock().advance(Switch::kSlideSeconds / 2 + 0.05);
         QCOMPARE(control.thumbPosition(), 0.0);
         // Set again without animation in the middle of a slide: it lands at once and stays.
         control.setOn(true, true);
-        clock->advance(0.05);
+        fixture->clock().advance(0.05);
         control.setOn(false);
         QCOMPARE(control.thumbPosition(), 0.0);
-        clock->advance(1);
+        fixture->clock().advance(1);
         QCOMPARE(control.thumbPosition(), 0.0);
         QCOMPARE(changed.size(), 0);
     }
 
     void switchClickToggles()
     {
-        auto* control = new Switch(window.get());
+        auto* control = new Switch(window());
         View::setFrame(control, QRectF(100, 100, 0, 0));
         control->show();
         QSignalSpy changed(control, &Switch::valueChanged);
         const QPoint middle = control->geometry().center();
-        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, middle);
+        QTest::mouseClick(window()->windowHandle(), Qt::LeftButton, {}, middle);
         QCOMPARE(changed.size(), 1);
         QCOMPARE(changed.at(0).at(0).toBool(), true);
         QVERIFY(control->isOn());
         // It slides rather than jumps.
         QVERIFY(control->thumbPosition() < 1);
-        clock->advance(1);
+        fixture->clock().advance(1);
         QCOMPARE(control->thumbPosition(), 1.0);
         // A second click before the first slide ends turns it back.
-        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, middle);
-        clock->advance(0.05);
-        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, middle);
-        clock->advance(1);
+        QTest::mouseClick(window()->windowHandle(), Qt::LeftButton, {}, middle);
+        fixture->clock().advance(0.05);
+        QTest::mouseClick(window()->windowHandle(), Qt::LeftButton, {}, middle);
+        fixture->clock().advance(1);
         QCOMPARE(changed.size(), 3);
         QCOMPARE(changed.at(1).at(0).toBool(), false);
         QCOMPARE(changed.at(2).at(0).toBool(), true);
@@ -120,7 +114,7 @@ private slots:
         QCOMPARE(control->thumbPosition(), 1.0);
         // Disabled: clicks do nothing.
         control->setEnabled(false);
-        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, middle);
+        QTest::mouseClick(window()->windowHandle(), Qt::LeftButton, {}, middle);
         QCOMPARE(changed.size(), 3);
         QVERIFY(control->isOn());
     }
@@ -164,7 +158,7 @@ private slots:
     void textViewEditableOrReadOnly()
     {
         QFETCH(bool, editable);
-        auto* view = new TextView(QRectF(0, 100, 300, 100), window.get());
+        auto* view = new TextView(QRectF(0, 100, 300, 100), window());
         view->show();
         view->setText(QStringLiteral("abc"));
         view->setEditable(editable);
@@ -192,7 +186,7 @@ private slots:
     {
         QFETCH(QMarginsF, inset);
         QFETCH(QPointF, firstLine);
-        auto* view = new TextView(QRectF(0, 100, 300, 120), window.get());
+        auto* view = new TextView(QRectF(0, 100, 300, 120), window());
         view->show();
         view->setSystemFont(15);
         view->setText(QStringLiteral("MMMM WWWW HHHH"));
@@ -217,7 +211,7 @@ private slots:
     void textViewScrollingOnOrOff()
     {
         QFETCH(bool, enabled);
-        auto* view = new TextView(QRectF(0, 100, 300, 80), window.get());
+        auto* view = new TextView(QRectF(0, 100, 300, 80), window());
         view->show();
         QStringList lines;
         for (int i = 0; i < 50; ++i)
@@ -250,7 +244,7 @@ private slots:
         server.setBody(QStringLiteral("/x.jpg"), jpeg(), 200, "image/jpeg");
         server.setBody(QStringLiteral("/style.css"), "p { color: red }", 200, "text/css");
         server.setBody(QStringLiteral("/barrier"), "ok");
-        auto* view = new RichTextView(QRectF(0, 100, 300, 200), window.get());
+        auto* view = new RichTextView(QRectF(0, 100, 300, 200), window());
         view->show();
         view->setHtml(QStringLiteral("<html><head><link rel=stylesheet href=\"%1\"></head><body>"
                                      "<img src=\"%2\" width=40 height=40> <p>text</p></body></html>")
@@ -390,7 +384,7 @@ private slots:
         QFETCH(QString, href);
         QFETCH(QString, scheme);
         QFETCH(bool, answer);
-        auto* view = new RichTextView(QRectF(0, 100, 300, 200), window.get());
+        auto* view = new RichTextView(QRectF(0, 100, 300, 200), window());
         view->show();
         const QString html =
             QStringLiteral("<html><body>caption <a href=\"%1\" target=_blank>the link</a></body></html>")
@@ -478,8 +472,9 @@ private:
         return encodedImage(image, "JPEG");
     }
 
-    std::unique_ptr<TestClock> clock;
-    std::unique_ptr<Window> window;
+    Window* window() const { return fixture->window(); }
+
+    std::unique_ptr<ScreenTestFixture> fixture;
 };
 
 QTEST_MAIN(tst_Controls)

@@ -15,7 +15,7 @@ QPixmap filled(int width, int height, const QColor& color)
 
 } // namespace
 
-class TestImageView : public QObject
+class tst_ImageView : public QObject
 {
     Q_OBJECT
 
@@ -27,7 +27,7 @@ private slots:
     void frameAnimationFollowsTheClock();
 };
 
-void TestImageView::contentRectKeepsOrStretchesProportions_data()
+void tst_ImageView::contentRectKeepsOrStretchesProportions_data()
 {
     QTest::addColumn<ImageView::ContentMode>("mode");
     QTest::addColumn<QSizeF>("imageSize");
@@ -50,7 +50,7 @@ void TestImageView::contentRectKeepsOrStretchesProportions_data()
     QTest::newRow("empty image") << Mode::ScaleAspectFit << QSizeF(0, 0) << wide << QRectF();
 }
 
-void TestImageView::contentRectKeepsOrStretchesProportions()
+void tst_ImageView::contentRectKeepsOrStretchesProportions()
 {
     QFETCH(ImageView::ContentMode, mode);
     QFETCH(QSizeF, imageSize);
@@ -59,7 +59,7 @@ void TestImageView::contentRectKeepsOrStretchesProportions()
     QCOMPARE(ImageView::contentRect(mode, imageSize, bounds), expected);
 }
 
-void TestImageView::aspectFitIsLetterboxedAndCentredOnScreen()
+void tst_ImageView::aspectFitIsLetterboxedAndCentredOnScreen()
 {
     ImageView view(QRectF(0, 0, 200, 100));
     QCOMPARE(view.contentMode(), ImageView::ContentMode::ScaleToFill);
@@ -75,7 +75,7 @@ void TestImageView::aspectFitIsLetterboxedAndCentredOnScreen()
     QCOMPARE(shot.pixelColor(180, 50), QColor(Qt::black));
 }
 
-void TestImageView::touchesPassThroughUnlessEnabled()
+void tst_ImageView::touchesPassThroughUnlessEnabled()
 {
     ImageView view;
     QVERIFY(!view.isUserInteractionEnabled());
@@ -86,7 +86,7 @@ void TestImageView::touchesPassThroughUnlessEnabled()
     QVERIFY(view.testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
-void TestImageView::frameAnimationFollowsTheClock()
+void tst_ImageView::frameAnimationFollowsTheClock()
 {
     TestClock clock;
     ImageView view(QRectF(0, 0, 10, 10));
@@ -125,5 +125,5 @@ void TestImageView::frameAnimationFollowsTheClock()
     QCOMPARE(view.grab().toImage().pixelColor(5, 5), QColor(Qt::white));
 }
 
-QTEST_MAIN(TestImageView)
+QTEST_MAIN(tst_ImageView)
 #include "tst_imageview.moc"

@@ -101,7 +101,7 @@ QStringList filesUnder(const QString& folder)
 
 } // namespace
 
-class TestImageLoader : public QObject
+class tst_ImageLoader : public QObject
 {
     Q_OBJECT
 
@@ -152,7 +152,7 @@ private:
     QImage m_picture;
 };
 
-void TestImageLoader::init()
+void tst_ImageLoader::init()
 {
     m_caches = std::make_unique<TempCaches>();
     m_clock = std::make_unique<TestClock>();
@@ -163,7 +163,7 @@ void TestImageLoader::init()
     m_png = encodedImage(m_picture, "png");
 }
 
-void TestImageLoader::cleanup()
+void tst_ImageLoader::cleanup()
 {
     m_loader.reset();
     DeviceProfile::setCurrent(m_profile);
@@ -172,13 +172,13 @@ void TestImageLoader::cleanup()
     m_caches.reset();
 }
 
-QUrl TestImageLoader::serve(const QString& path, const QByteArray& body, const QByteArray& type)
+QUrl tst_ImageLoader::serve(const QString& path, const QByteArray& body, const QByteArray& type)
 {
     m_server->setBody(path, body, 200, type);
     return m_server->url(path);
 }
 
-void TestImageLoader::loadSentinel(const QUrl& url)
+void tst_ImageLoader::loadSentinel(const QUrl& url)
 {
     ImageView view;
     Recorder recorder;
@@ -187,7 +187,7 @@ void TestImageLoader::loadSentinel(const QUrl& url)
     QCoreApplication::processEvents();
 }
 
-void TestImageLoader::loadsIntoTheViewAndTheDiskCache_data()
+void tst_ImageLoader::loadsIntoTheViewAndTheDiskCache_data()
 {
     QTest::addColumn<QByteArray>("format");
     QTest::addColumn<bool>("progressive");
@@ -196,7 +196,7 @@ void TestImageLoader::loadsIntoTheViewAndTheDiskCache_data()
     QTest::newRow("progressive jpeg") << QByteArray("jpeg") << true;
 }
 
-void TestImageLoader::loadsIntoTheViewAndTheDiskCache()
+void tst_ImageLoader::loadsIntoTheViewAndTheDiskCache()
 {
     QFETCH(QByteArray, format);
     QFETCH(bool, progressive);
@@ -229,7 +229,7 @@ void TestImageLoader::loadsIntoTheViewAndTheDiskCache()
     QCOMPARE(m_server->requestCount(QStringLiteral("/pic/a")), 1);
 }
 
-void TestImageLoader::secondLoadComesFromMemoryThenDisk()
+void tst_ImageLoader::secondLoadComesFromMemoryThenDisk()
 {
     const QUrl url = serve(QStringLiteral("/pic/a"), m_png);
     ImageView first;
@@ -270,7 +270,7 @@ void TestImageLoader::secondLoadComesFromMemoryThenDisk()
     QCOMPARE(m_server->requestCount(QStringLiteral("/pic/a")), 1);
 }
 
-void TestImageLoader::memoryCacheIsCostedInDecodedBytes()
+void tst_ImageLoader::memoryCacheIsCostedInDecodedBytes()
 {
     const QUrl small = serve(QStringLiteral("/small"), m_png);
     const QUrl large =
@@ -289,7 +289,7 @@ void TestImageLoader::memoryCacheIsCostedInDecodedBytes()
     QCOMPARE(m_loader->memoryCacheCost(), 100 * 50 * 4);
 }
 
-void TestImageLoader::oneDownloadServesEveryViewAskingAtOnce()
+void tst_ImageLoader::oneDownloadServesEveryViewAskingAtOnce()
 {
     TestContentServer::Response response;
     response.body = m_png;
@@ -320,7 +320,7 @@ void TestImageLoader::oneDownloadServesEveryViewAskingAtOnce()
     QCOMPARE(m_server->requestCount(QStringLiteral("/pic/shared")), 1);
 }
 
-void TestImageLoader::cancelledLoadNeverCompletes_data()
+void tst_ImageLoader::cancelledLoadNeverCompletes_data()
 {
     QTest::addColumn<QString>("situation");
     QTest::newRow("only load, downloading") << QStringLiteral("alone");
@@ -328,7 +328,7 @@ void TestImageLoader::cancelledLoadNeverCompletes_data()
     QTest::newRow("memory hit not yet delivered") << QStringLiteral("memory");
 }
 
-void TestImageLoader::cancelledLoadNeverCompletes()
+void tst_ImageLoader::cancelledLoadNeverCompletes()
 {
     QFETCH(QString, situation);
     TestContentServer::Response response;
@@ -371,14 +371,14 @@ void TestImageLoader::cancelledLoadNeverCompletes()
     }
 }
 
-void TestImageLoader::newLoadOnTheViewCancelsTheOldOne_data()
+void tst_ImageLoader::newLoadOnTheViewCancelsTheOldOne_data()
 {
     QTest::addColumn<bool>("sameAddress");
     QTest::newRow("other address") << false;
     QTest::newRow("same address again") << true;
 }
 
-void TestImageLoader::newLoadOnTheViewCancelsTheOldOne()
+void tst_ImageLoader::newLoadOnTheViewCancelsTheOldOne()
 {
     QFETCH(bool, sameAddress);
     TestContentServer::Response slow;
@@ -407,7 +407,7 @@ void TestImageLoader::newLoadOnTheViewCancelsTheOldOne()
     QCOMPARE(m_server->requestCount(QStringLiteral("/pic/slow")), 1);
 }
 
-void TestImageLoader::failedLoadCompletesOnceWithAnError_data()
+void tst_ImageLoader::failedLoadCompletesOnceWithAnError_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("status");
@@ -429,7 +429,7 @@ void TestImageLoader::failedLoadCompletesOnceWithAnError_data()
     QTest::newRow("no address") << "" << 0 << QByteArray() << false << "";
 }
 
-void TestImageLoader::failedLoadCompletesOnceWithAnError()
+void tst_ImageLoader::failedLoadCompletesOnceWithAnError()
 {
     QFETCH(QString, path);
     QFETCH(int, status);
@@ -477,7 +477,7 @@ void TestImageLoader::failedLoadCompletesOnceWithAnError()
     }
 }
 
-void TestImageLoader::truncatedJpegFailsAndIsNotCached()
+void tst_ImageLoader::truncatedJpegFailsAndIsNotCached()
 {
     const QByteArray jpeg = encodedImage(makePicture(320, 240, Qt::red, Qt::blue), "jpeg");
     TestContentServer::Response cut;
@@ -516,7 +516,7 @@ void TestImageLoader::truncatedJpegFailsAndIsNotCached()
     QCOMPARE(file.readAll(), jpeg);
 }
 
-void TestImageLoader::silentServerTimesOutOnTheClock()
+void tst_ImageLoader::silentServerTimesOutOnTheClock()
 {
     TestContentServer::Response response;
     response.stall = true;
@@ -541,14 +541,14 @@ void TestImageLoader::silentServerTimesOutOnTheClock()
     QCOMPARE(recorder.calls.size(), 1);
 }
 
-void TestImageLoader::oversizedPictureFailsUnbuffered_data()
+void tst_ImageLoader::oversizedPictureFailsUnbuffered_data()
 {
     QTest::addColumn<bool>("chunked"); // no Content-Length: only the received length tells
     QTest::newRow("declared length past the limit") << false;
     QTest::newRow("received length crosses the limit") << true;
 }
 
-void TestImageLoader::oversizedPictureFailsUnbuffered()
+void tst_ImageLoader::oversizedPictureFailsUnbuffered()
 {
     QFETCH(bool, chunked);
     QCOMPARE(m_loader->maxDownloadBytes(), qint64(64) * 1024 * 1024);
@@ -577,7 +577,7 @@ void TestImageLoader::oversizedPictureFailsUnbuffered()
     QVERIFY(!QFile::exists(ImageLoader::diskCacheFilePath(url)));
 }
 
-void TestImageLoader::tricklingPictureGivesUpItsTurnAtTheWholeLimit()
+void tst_ImageLoader::tricklingPictureGivesUpItsTurnAtTheWholeLimit()
 {
     // One download at a time: a picture that trickles in must not hold the ones behind it for ever.
     QCOMPARE(m_loader->downloadWholeTimeOut(), 60.0);
@@ -615,7 +615,7 @@ void TestImageLoader::tricklingPictureGivesUpItsTurnAtTheWholeLimit()
     QVERIFY2(secondRecorder.calls.first().error.isEmpty(), qPrintable(secondRecorder.calls.first().error));
 }
 
-void TestImageLoader::downloadsBeyondTheLimitWaitTheirTurn()
+void tst_ImageLoader::downloadsBeyondTheLimitWaitTheirTurn()
 {
     // Below the network layer's own limit of connections a host, so any waiting is the loader's.
     m_loader->setMaxConcurrentDownloads(2);
@@ -668,7 +668,7 @@ void TestImageLoader::downloadsBeyondTheLimitWaitTheirTurn()
     QCOMPARE(m_server->requestedPaths().size(), count + 1);
 }
 
-void TestImageLoader::decodesAtTheSizeTheViewShows_data()
+void tst_ImageLoader::decodesAtTheSizeTheViewShows_data()
 {
     QTest::addColumn<QString>("device");
     QTest::addColumn<QSizeF>("frame"); // points
@@ -695,7 +695,7 @@ void TestImageLoader::decodesAtTheSizeTheViewShows_data()
     QTest::newRow("no frame yet") << retina << QSizeF(0, 0) << fit << false << QSize(400, 300);
 }
 
-void TestImageLoader::decodesAtTheSizeTheViewShows()
+void tst_ImageLoader::decodesAtTheSizeTheViewShows()
 {
     QFETCH(QString, device);
     QFETCH(QSizeF, frame);
@@ -723,7 +723,7 @@ void TestImageLoader::decodesAtTheSizeTheViewShows()
     QCOMPARE(m_loader->memoryCacheCost(), qint64(decoded.width()) * decoded.height() * 4);
 }
 
-void TestImageLoader::eachDecodeSizeIsCachedOnItsOwn()
+void tst_ImageLoader::eachDecodeSizeIsCachedOnItsOwn()
 {
     DeviceProfile::setCurrent(*DeviceProfile::parse(QStringLiteral("375x667@750x1334")));
     TestContentServer::Response response;
@@ -774,7 +774,7 @@ void TestImageLoader::eachDecodeSizeIsCachedOnItsOwn()
     QCOMPARE(m_server->requestCount(QStringLiteral("/pic/s.jpg")), 1);
 }
 
-void TestImageLoader::diskCacheFileIsAHashInsideItsFolder_data()
+void tst_ImageLoader::diskCacheFileIsAHashInsideItsFolder_data()
 {
     QTest::addColumn<QString>("path");
     QTest::newRow("plain") << QStringLiteral("/pic/plain.jpg");
@@ -784,7 +784,7 @@ void TestImageLoader::diskCacheFileIsAHashInsideItsFolder_data()
     QTest::newRow("odd characters") << QStringLiteral("/pic/%E5%9B%BE%20a%22b%3C%3E%7C*.png?x=1&y=~");
 }
 
-void TestImageLoader::diskCacheFileIsAHashInsideItsFolder()
+void tst_ImageLoader::diskCacheFileIsAHashInsideItsFolder()
 {
     QFETCH(QString, path);
     const QUrl url = m_server->url(path);
@@ -809,7 +809,7 @@ void TestImageLoader::diskCacheFileIsAHashInsideItsFolder()
              QStringList{QStringLiteral("ImageCache/") + QFileInfo(file).fileName()});
 }
 
-void TestImageLoader::diskCacheSizeAndClearing()
+void tst_ImageLoader::diskCacheSizeAndClearing()
 {
     QCOMPARE(ImageLoader::diskCacheSize(), 0); // no folder yet
     QFile sibling(m_caches->filePath(QStringLiteral("tavo12.rdb")));
@@ -849,7 +849,7 @@ void TestImageLoader::diskCacheSizeAndClearing()
     QCOMPARE(ImageLoader::diskCacheSize(), qint64(m_png.size()));
 }
 
-void TestImageLoader::damagedDiskEntryIsFetchedAgain()
+void tst_ImageLoader::damagedDiskEntryIsFetchedAgain()
 {
     const QUrl url = serve(QStringLiteral("/pic/d"), m_png);
     QDir().mkpath(ImageLoader::diskCachePath());
@@ -869,14 +869,14 @@ void TestImageLoader::damagedDiskEntryIsFetchedAgain()
     QCOMPARE(damaged.readAll(), m_png);
 }
 
-void TestImageLoader::viewDestroyedMidLoadIsLeftAlone_data()
+void tst_ImageLoader::viewDestroyedMidLoadIsLeftAlone_data()
 {
     QTest::addColumn<bool>("answerQueued");
     QTest::newRow("while downloading") << false;
     QTest::newRow("answer already queued") << true;
 }
 
-void TestImageLoader::viewDestroyedMidLoadIsLeftAlone()
+void tst_ImageLoader::viewDestroyedMidLoadIsLeftAlone()
 {
     QFETCH(bool, answerQueued);
     TestContentServer::Response response;
@@ -906,7 +906,7 @@ void TestImageLoader::viewDestroyedMidLoadIsLeftAlone()
     QCOMPARE(survivor.image().size(), QSize(40, 30));
 }
 
-void TestImageLoader::progressiveJpegShowsCompleteScansWhileDownloading()
+void tst_ImageLoader::progressiveJpegShowsCompleteScansWhileDownloading()
 {
     const QImage picture = makePicture(320, 240, Qt::red, Qt::blue);
     const QByteArray jpeg = encodedImage(picture, "jpeg", true);
@@ -953,5 +953,5 @@ void TestImageLoader::progressiveJpegShowsCompleteScansWhileDownloading()
     QCOMPARE(m_server->requestCount(QStringLiteral("/pic/p.jpg")), 1);
 }
 
-QTEST_MAIN(TestImageLoader)
+QTEST_MAIN(tst_ImageLoader)
 #include "tst_imageloader.moc"

@@ -104,7 +104,7 @@ private:
 
 } // namespace
 
-class TestHttpRequest : public QObject
+class tst_HttpRequest : public QObject
 {
     Q_OBJECT
 
@@ -148,19 +148,19 @@ private:
     std::unique_ptr<TestContentServer> m_server;
 };
 
-void TestHttpRequest::init()
+void tst_HttpRequest::init()
 {
     m_clock = std::make_unique<TestClock>();
     m_server = std::make_unique<TestContentServer>();
 }
 
-void TestHttpRequest::cleanup()
+void tst_HttpRequest::cleanup()
 {
     m_server.reset();
     m_clock.reset();
 }
 
-std::shared_ptr<HttpRequest> TestHttpRequest::start(const QUrl& url, RecordingDelegate& delegate,
+std::shared_ptr<HttpRequest> tst_HttpRequest::start(const QUrl& url, RecordingDelegate& delegate,
                                                     double timeOut)
 {
     auto request = HttpRequest::create(url);
@@ -170,7 +170,7 @@ std::shared_ptr<HttpRequest> TestHttpRequest::start(const QUrl& url, RecordingDe
     return request;
 }
 
-void TestHttpRequest::everyStatusIsAFinish_data()
+void tst_HttpRequest::everyStatusIsAFinish_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
@@ -183,7 +183,7 @@ void TestHttpRequest::everyStatusIsAFinish_data()
     QTest::newRow("503 empty") << 503 << QByteArray();
 }
 
-void TestHttpRequest::everyStatusIsAFinish()
+void tst_HttpRequest::everyStatusIsAFinish()
 {
     QFETCH(int, status);
     QFETCH(QByteArray, body);
@@ -207,14 +207,14 @@ void TestHttpRequest::everyStatusIsAFinish()
     QCOMPARE(delegate.events(), startedFinished);
 }
 
-void TestHttpRequest::answerlessRequestsFail_data()
+void tst_HttpRequest::answerlessRequestsFail_data()
 {
     QTest::addColumn<bool>("refused");
     QTest::newRow("connection dropped without answer") << false;
     QTest::newRow("connection refused") << true;
 }
 
-void TestHttpRequest::answerlessRequestsFail()
+void tst_HttpRequest::answerlessRequestsFail()
 {
     QFETCH(bool, refused);
     QUrl url = m_server->url(QStringLiteral("/dropped.html"));
@@ -241,7 +241,7 @@ void TestHttpRequest::answerlessRequestsFail()
         QVERIFY(m_server->requestCount(QStringLiteral("/dropped.html")) >= 1);
 }
 
-void TestHttpRequest::answerCutAfterTheStatusFails()
+void tst_HttpRequest::answerCutAfterTheStatusFails()
 {
     // The status line and the first bytes arrive, then the server goes away: the answer never came
     // whole, so it is a failure and not a finish with a truncated body.
@@ -263,7 +263,7 @@ void TestHttpRequest::answerCutAfterTheStatusFails()
     QCOMPARE(request->responseStatusCode(), 0);
 }
 
-void TestHttpRequest::compressedAnswerIsWhole()
+void tst_HttpRequest::compressedAnswerIsWhole()
 {
     // Its Content-Length counts the compressed bytes, fewer than the body handed over: not a cut answer.
     TestContentServer::Response response;
@@ -283,7 +283,7 @@ void TestHttpRequest::compressedAnswerIsWhole()
     QCOMPARE(request->responseData(), QByteArray("hello ").repeated(20));
 }
 
-void TestHttpRequest::nonHttpAddressFailsQueued_data()
+void tst_HttpRequest::nonHttpAddressFailsQueued_data()
 {
     QTest::addColumn<QUrl>("url");
     QTest::newRow("ftp") << QUrl(QStringLiteral("ftp://127.0.0.1/a.html"));
@@ -293,7 +293,7 @@ void TestHttpRequest::nonHttpAddressFailsQueued_data()
     QTest::newRow("empty") << QUrl();
 }
 
-void TestHttpRequest::nonHttpAddressFailsQueued()
+void tst_HttpRequest::nonHttpAddressFailsQueued()
 {
     QFETCH(QUrl, url);
     RecordingDelegate delegate;
@@ -309,7 +309,7 @@ void TestHttpRequest::nonHttpAddressFailsQueued()
     QVERIFY(m_server->requestedPaths().isEmpty());
 }
 
-void TestHttpRequest::redirectIsFollowed()
+void tst_HttpRequest::redirectIsFollowed()
 {
     TestContentServer::Response moved;
     moved.status = 302;
@@ -328,7 +328,7 @@ void TestHttpRequest::redirectIsFollowed()
     QCOMPARE(m_server->requestCount(QStringLiteral("/jiekou/new.html")), 1);
 }
 
-void TestHttpRequest::stalledServerTimesOutOnTheClock()
+void tst_HttpRequest::stalledServerTimesOutOnTheClock()
 {
     TestContentServer::Response response;
     response.stall = true;
@@ -362,14 +362,14 @@ void TestHttpRequest::stalledServerTimesOutOnTheClock()
     QCOMPARE(request->error(), HttpRequest::Error::TimedOut);
 }
 
-void TestHttpRequest::progressRearmsTheIdleTimeOut_data()
+void tst_HttpRequest::progressRearmsTheIdleTimeOut_data()
 {
     QTest::addColumn<bool>("restArrives");
     QTest::newRow("slow but living answer finishes") << true;
     QTest::newRow("silence after progress times out") << false;
 }
 
-void TestHttpRequest::progressRearmsTheIdleTimeOut()
+void tst_HttpRequest::progressRearmsTheIdleTimeOut()
 {
     QFETCH(bool, restArrives);
     // Held as a whole first, then the first five bytes go out and the rest is held again: each step
@@ -412,7 +412,7 @@ void TestHttpRequest::progressRearmsTheIdleTimeOut()
     }
 }
 
-void TestHttpRequest::timeOutCountsTheWholeRequest()
+void tst_HttpRequest::timeOutCountsTheWholeRequest()
 {
     // A trickling answer: half the body at t = 3, the rest held. Bytes arriving do not move the
     // deadline set at the start, or a server could hold the request for ever, a byte at a time.
@@ -439,7 +439,7 @@ void TestHttpRequest::timeOutCountsTheWholeRequest()
     QTRY_COMPARE(delegate.events(), startedFailed);
 }
 
-void TestHttpRequest::oversizedAnswerFailsUnbuffered_data()
+void tst_HttpRequest::oversizedAnswerFailsUnbuffered_data()
 {
     QTest::addColumn<bool>("chunked"); // no Content-Length: only the received length tells
     QTest::addColumn<int>("bodySize");
@@ -453,7 +453,7 @@ void TestHttpRequest::oversizedAnswerFailsUnbuffered_data()
     QTest::newRow("received length at the limit") << true << 1000 << -1 << true;
 }
 
-void TestHttpRequest::oversizedAnswerFailsUnbuffered()
+void tst_HttpRequest::oversizedAnswerFailsUnbuffered()
 {
     QFETCH(bool, chunked);
     QFETCH(int, bodySize);
@@ -488,7 +488,7 @@ void TestHttpRequest::oversizedAnswerFailsUnbuffered()
     QCOMPARE(m_server->stalledCount(), 1);
 }
 
-void TestHttpRequest::redirectChainIsBounded_data()
+void tst_HttpRequest::redirectChainIsBounded_data()
 {
     QTest::addColumn<int>("hops"); // 0: the address redirects to itself
     QTest::addColumn<bool>("finishes");
@@ -498,7 +498,7 @@ void TestHttpRequest::redirectChainIsBounded_data()
     QTest::newRow("loop") << 0 << false;
 }
 
-void TestHttpRequest::redirectChainIsBounded()
+void tst_HttpRequest::redirectChainIsBounded()
 {
     QFETCH(int, hops);
     QFETCH(bool, finishes);
@@ -541,7 +541,7 @@ void TestHttpRequest::redirectChainIsBounded()
     QCOMPARE(m_server->requestedPaths().size(), asked + 1);
 }
 
-void TestHttpRequest::cancelReportsOrSilences_data()
+void tst_HttpRequest::cancelReportsOrSilences_data()
 {
     QTest::addColumn<bool>("clearDelegate");
     QTest::addColumn<bool>("afterAnswer");
@@ -554,7 +554,7 @@ void TestHttpRequest::cancelReportsOrSilences_data()
     QTest::newRow("cancel after the answer, before its callback") << false << true << startedFailed;
 }
 
-void TestHttpRequest::cancelReportsOrSilences()
+void tst_HttpRequest::cancelReportsOrSilences()
 {
     QFETCH(bool, clearDelegate);
     QFETCH(bool, afterAnswer);
@@ -598,7 +598,7 @@ void TestHttpRequest::cancelReportsOrSilences()
     QCOMPARE(delegate.callsInsideStart, 0);
 }
 
-void TestHttpRequest::cancelAfterTheEndWasReportedDoesNothing()
+void tst_HttpRequest::cancelAfterTheEndWasReportedDoesNothing()
 {
     m_server->setBody(QStringLiteral("/a.html"), "answer");
     RecordingDelegate delegate;
@@ -614,7 +614,7 @@ void TestHttpRequest::cancelAfterTheEndWasReportedDoesNothing()
     QCOMPARE(request->responseData(), QByteArray("answer"));
 }
 
-void TestHttpRequest::restartAfterClearingHearsOnlyTheNewRun()
+void tst_HttpRequest::restartAfterClearingHearsOnlyTheNewRun()
 {
     // A retry sends the same request again: what the first run had queued must not reach anyone.
     m_server->setBody(QStringLiteral("/jiekou/album/a7.html"), "album");
@@ -632,7 +632,7 @@ void TestHttpRequest::restartAfterClearingHearsOnlyTheNewRun()
     QCOMPARE(request->responseData(), QByteArray("album"));
 }
 
-void TestHttpRequest::requestsHaveDistinctIds()
+void tst_HttpRequest::requestsHaveDistinctIds()
 {
     m_server->setBody(QStringLiteral("/a.html"), "a");
     m_server->setBody(QStringLiteral("/b.html"), "b");
@@ -662,7 +662,7 @@ void TestHttpRequest::requestsHaveDistinctIds()
     QVERIFY(HttpRequest::create(m_server->url(QStringLiteral("/b.html")))->id() > previousId);
 }
 
-void TestHttpRequest::droppedHandleStillCompletes()
+void tst_HttpRequest::droppedHandleStillCompletes()
 {
     m_server->setBody(QStringLiteral("/jiekou/endpage/ad1.html"), "{\"total\":\"0\"}");
     RecordingDelegate delegate;
@@ -682,7 +682,7 @@ void TestHttpRequest::droppedHandleStillCompletes()
     QTRY_VERIFY(watch.expired());
 }
 
-void TestHttpRequest::destroyedObjectDelegateIsSkipped()
+void tst_HttpRequest::destroyedObjectDelegateIsSkipped()
 {
     TestContentServer::Response response;
     response.stall = true;
@@ -704,5 +704,5 @@ void TestHttpRequest::destroyedObjectDelegateIsSkipped()
     flushQueued();
 }
 
-QTEST_MAIN(TestHttpRequest)
+QTEST_MAIN(tst_HttpRequest)
 #include "tst_httprequest.moc"

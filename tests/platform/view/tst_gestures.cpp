@@ -10,7 +10,7 @@
 #include "platform/view/View.h"
 #include "platform/view/Window.h"
 
-#include "TestClock.h"
+#include "ScreenTestFixture.h"
 
 #include <QNativeGestureEvent>
 #include <QSignalSpy>
@@ -85,19 +85,13 @@ class tst_Gestures : public QObject
 private slots:
     void init()
     {
-        clock = std::make_unique<TestClock>();
-        window = std::make_unique<Window>(DeviceProfile::current().bounds());
-        window->makeKeyAndVisible();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        pad = new View(QRectF(0, 100, 300, 300), window.get());
-        View::addSubview(window.get(), pad);
+        fixture = std::make_unique<ScreenTestFixture>();
+        QVERIFY(fixture->waitForWindow());
+        pad = new View(QRectF(0, 100, 300, 300), window());
+        View::addSubview(window(), pad);
         log.clear();
     }
-    void cleanup()
-    {
-        window.reset();
-        clock.reset();
-    }
+    void cleanup() { fixture.reset(); }
 
     // A script of input steps, run against a single-tap and a double-tap recogniser on one view:
     //   c x y   click            p/m/r x y   press, move, release      d x y   Qt double click
@@ -200,7 +194,7 @@ private slots:
         record(single, QStringLiteral("single"));
         record(twice, QStringLiteral("double"));
         // The window's own timed calls (the status bar's clock) are not the recognisers'.
-        const int windowCalls = clock->pending();
+        const int windowCalls = fixture->clock().pending();
         run(QStringLiteral("c 50 50; w 0.1"));
         // The double tap is given up: the waiting single tap goes ahead.
         twice->setEnabled(false);
@@ -210,7 +204,7 @@ private slots:
         run(QStringLiteral("c 50 50; w 0.1"));
         single->setEnabled(false);
         run(QStringLiteral("w 5; ? single@50,50"));
-        QCOMPARE(clock->pending(), windowCalls);
+        QCOMPARE(fixture->clock().pending(), windowCalls);
     }
 
     // Which recogniser a tap in the middle of `front` reaches: the one on `front`, or the one on the
@@ -242,11 +236,11 @@ private slots:
         QFETCH(QString, reached);
         // Front lies over the middle of the pad, either directly in the window or filling a container.
         const bool inContainer = frontState.startsWith(u"container");
-        auto* container = new View(QRectF(50, 150, 100, 100), window.get());
-        View::addSubview(window.get(), container);
+        auto* container = new View(QRectF(50, 150, 100, 100), window());
+        View::addSubview(window(), container);
         View::setHidden(container, !inContainer);
         auto* front = new View(inContainer ? QRectF(0, 0, 100, 100) : QRectF(50, 150, 100, 100),
-                               inContainer ? static_cast<QWidget*>(container) : window.get());
+                               inContainer ? static_cast<QWidget*>(container) : window());
         front->setBackgroundColor(Qt::red);
         View::addSubview(front->parentWidget(), front);
         auto* backTap = new TapGestureRecognizer(pad);
@@ -291,7 +285,7 @@ private slots:
     {
         // The parent takes the press and grabs the mouse once it drags, so the moves and the release
         // go to it, not to the content the recogniser watches.
-        auto* surface = new DragSurface(window.get());
+        auto* surface = new DragSurface(window());
         surface->setGeometry(0, 100, 300, 300);
         surface->show();
         auto* content = new View(QRectF(0, 0, 300, 300), surface);
@@ -318,8 +312,8 @@ private slots:
     void tapOnAPageOfAScrollView()
     {
         // A picture page: taps on a view inside a pager's content, the pager over the whole pad.
-        auto* pager = new ScrollView(QRectF(0, 100, 300, 300), window.get());
-        View::addSubview(window.get(), pager);
+        auto* pager = new ScrollView(QRectF(0, 100, 300, 300), window());
+        View::addSubview(window(), pager);
         pager->setPagingEnabled(true);
         pager->setContentSize(QSizeF(900, 300));
         auto* picture = new View(QRectF(300, 0, 300, 300), pager->contentView());
@@ -415,11 +409,11 @@ private slots:
         record(swipe, QStringLiteral("swipe"));
         const QPoint start(150, 150);
         press(start);
-        clock->advance(seconds);
+        fixture->clock().advance(seconds);
         for (int i = 1; i <= 4; ++i)
             move(start + stroke * i / 4);
         release(start + stroke);
-        clock->advance(5);
+        fixture->clock().advance(5);
         QCOMPARE(log.size(), recognised ? 1 : 0);
     }
 
@@ -438,13 +432,13 @@ private slots:
         // A wheel without Ctrl is no pinch and is left to the views behind.
         QVERIFY(!wheel(QPoint(40, 60), 120, Qt::NoModifier));
         QVERIFY(wheel(QPoint(40, 60), 120, Qt::ControlModifier));
-        clock->advance(0.1);
+        fixture->clock().advance(0.1);
         QVERIFY(wheel(QPoint(40, 60), 120, Qt::ControlModifier));
-        clock->advance(0.2);
+        fixture->clock().advance(0.2);
         QVERIFY(wheel(QPoint(40, 60), -240, Qt::ControlModifier));
-        clock->advance(PinchGestureRecognizer::kIdleSeconds - 0.01);
+        fixture->clock().advance(PinchGestureRecognizer::kIdleSeconds - 0.01);
         QCOMPARE(seen.size(), 3);
-        clock->advance(0.01);
+        fixture->clock().advance(0.01);
         QCOMPARE(seen, (QStringList{"began 1.100 @40,60", "changed 1.210 @40,60", "changed 1.000 @40,60",
                                     "ended 1.000 @40,60"}));
         // Disabled: the wheel goes on to the views behind.
@@ -471,7 +465,7 @@ private slots:
         // Bad steps (no finite value, a shrink to nothing) are dropped.
         nativeGesture(Qt::ZoomNativeGesture, qQNaN());
         nativeGesture(Qt::ZoomNativeGesture, -1);
-        clock->advance(5);
+        fixture->clock().advance(5);
         QCOMPARE(seen.size(), 4);
     }
 
@@ -486,10 +480,10 @@ private:
     }
 
     // Pad coordinates to window coordinates.
-    QPoint inWindow(QPoint p) const { return pad->mapTo(window.get(), p); }
-    void press(QPoint p) { QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, inWindow(p)); }
-    void move(QPoint p) { QTest::mouseMove(window->windowHandle(), inWindow(p)); }
-    void release(QPoint p) { QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, inWindow(p)); }
+    QPoint inWindow(QPoint p) const { return pad->mapTo(window(), p); }
+    void press(QPoint p) { QTest::mousePress(window()->windowHandle(), Qt::LeftButton, {}, inWindow(p)); }
+    void move(QPoint p) { QTest::mouseMove(window()->windowHandle(), inWindow(p)); }
+    void release(QPoint p) { QTest::mouseRelease(window()->windowHandle(), Qt::LeftButton, {}, inWindow(p)); }
 
     bool wheel(QPoint p, int delta, Qt::KeyboardModifiers modifiers)
     {
@@ -504,7 +498,7 @@ private:
     {
         const QPointF p(30, 30);
         QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, p,
-                                  pad->mapTo(window.get(), p), pad->mapToGlobal(p), value, QPointF());
+                                  pad->mapTo(window(), p), pad->mapToGlobal(p), value, QPointF());
         QApplication::sendEvent(pad, &event);
     }
 
@@ -527,9 +521,9 @@ private:
             const QString op = step.value(0);
             const QPoint p(step.value(1).toInt(), step.value(2).toInt());
             if (op == u"c") {
-                QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, inWindow(p));
+                QTest::mouseClick(window()->windowHandle(), Qt::LeftButton, {}, inWindow(p));
             } else if (op == u"d") {
-                QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, inWindow(p));
+                QTest::mouseDClick(window()->windowHandle(), Qt::LeftButton, {}, inWindow(p));
             } else if (op == u"p") {
                 press(p);
             } else if (op == u"m") {
@@ -542,7 +536,7 @@ private:
                 QApplication::sendEvent(pad, &event);
                 release(p);
             } else if (op == u"w") {
-                clock->advance(seconds(step.value(1)));
+                fixture->clock().advance(seconds(step.value(1)));
             } else if (op == u"?") {
                 const QString want = step.value(1);
                 // Entries are "name@x,y": pair up the comma-split pieces again.
@@ -560,8 +554,9 @@ private:
         }
     }
 
-    std::unique_ptr<TestClock> clock;
-    std::unique_ptr<Window> window;
+    Window* window() const { return fixture->window(); }
+
+    std::unique_ptr<ScreenTestFixture> fixture;
     View* pad = nullptr;
     QStringList log;
 };

@@ -5,7 +5,7 @@
 #include "platform/view/View.h"
 #include "platform/view/Window.h"
 
-#include "TestClock.h"
+#include "ScreenTestFixture.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -20,18 +20,15 @@ class tst_AlertController : public QObject
 private slots:
     void init()
     {
-        clock = std::make_unique<TestClock>();
-        window = std::make_unique<Window>(DeviceProfile::current().bounds());
-        window->makeKeyAndVisible();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        host = new View(QRectF(0, 64, 375, 603), window.get());
-        View::addSubview(window.get(), host);
+        fixture = std::make_unique<ScreenTestFixture>();
+        QVERIFY(fixture->waitForWindow());
+        host = new View(QRectF(0, 64, 375, 603), window());
+        View::addSubview(window(), host);
         answers.clear();
     }
     void cleanup()
     {
-        window.reset();
-        clock.reset();
+        fixture.reset();
         QVERIFY(!AlertController::current());
     }
 
@@ -57,8 +54,8 @@ private slots:
         QCOMPARE(sheet->buttonTitles(), titles);
         QCOMPARE(sheet->cancelButtonIndex(), cancelIndex);
         // Drawn over the whole window, the cancel button below the others.
-        QCOMPARE(sheet->parentWidget(), window.get());
-        QCOMPARE(sheet->geometry(), window->rect());
+        QCOMPARE(sheet->parentWidget(), window());
+        QCOMPARE(sheet->geometry(), window()->rect());
         QVERIFY(sheet->buttonRect(0).bottom() <= sheet->buttonRect(1).top());
         if (cancelIndex >= 0)
             QVERIFY(sheet->buttonRect(cancelIndex).top() > sheet->buttonRect(2).bottom());
@@ -106,7 +103,7 @@ private slots:
 
         // Each button answers its own index when tapped in the window.
         const int last = int(titles.size()) - 1;
-        tap(alert->mapTo(window.get(), alert->buttonRect(last).center().toPoint()));
+        tap(alert->mapTo(window(), alert->buttonRect(last).center().toPoint()));
         QCOMPARE(answers, QList<int>{last});
         QVERIFY(!AlertController::current());
     }
@@ -193,8 +190,8 @@ private slots:
     {
         auto* sheet =
             AlertController::showActionSheet(nullptr, QString(), {"a"}, QStringLiteral("cancel"), recorder());
-        QCOMPARE(sheet->parentWidget(), window.get());
-        window->setFixedSize(667, 375);
+        QCOMPARE(sheet->parentWidget(), window());
+        window()->setFixedSize(667, 375);
         QCOMPARE(sheet->geometry(), QRect(0, 0, 667, 375));
         QVERIFY(qAbs(sheet->buttonRect(1).bottom() - (375 - 8)) < 1);
         sheet->cancel();
@@ -205,10 +202,11 @@ private:
     {
         return [this](int index) { answers.append(index); };
     }
-    void tap(QPoint pos) { QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, pos); }
+    void tap(QPoint pos) { QTest::mouseClick(window()->windowHandle(), Qt::LeftButton, {}, pos); }
 
-    std::unique_ptr<TestClock> clock;
-    std::unique_ptr<Window> window;
+    Window* window() const { return fixture->window(); }
+
+    std::unique_ptr<ScreenTestFixture> fixture;
     QPointer<View> host;
     QList<int> answers;
 };

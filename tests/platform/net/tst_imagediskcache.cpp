@@ -41,7 +41,7 @@ using Entries = QList<Entry>;
 
 Q_DECLARE_METATYPE(Entries)
 
-class TestImageDiskCache : public QObject
+class tst_ImageDiskCache : public QObject
 {
     Q_OBJECT
 
@@ -75,7 +75,7 @@ private:
     QString m_outside;
 };
 
-void TestImageDiskCache::build(const Entries& entries)
+void tst_ImageDiskCache::build(const Entries& entries)
 {
     const QString parent = QFileInfo(m_caches->path()).absolutePath();
     for (const Entry& entry : entries) {
@@ -97,7 +97,7 @@ void TestImageDiskCache::build(const Entries& entries)
     }
 }
 
-QStringList TestImageDiskCache::everythingElse() const
+QStringList tst_ImageDiskCache::everythingElse() const
 {
     QStringList out;
     const QString parent = QFileInfo(m_caches->path()).absolutePath();
@@ -114,7 +114,7 @@ QStringList TestImageDiskCache::everythingElse() const
     return out;
 }
 
-void TestImageDiskCache::size_data()
+void tst_ImageDiskCache::size_data()
 {
     QTest::addColumn<Entries>("entries");
     QTest::addColumn<qint64>("bytes");
@@ -147,7 +147,7 @@ void TestImageDiskCache::size_data()
                                    << qint64(0);
 }
 
-void TestImageDiskCache::size()
+void tst_ImageDiskCache::size()
 {
     QFETCH(Entries, entries);
     QFETCH(qint64, bytes);
@@ -155,7 +155,7 @@ void TestImageDiskCache::size()
     QCOMPARE(ImageLoader::diskCacheSize(), bytes);
 }
 
-void TestImageDiskCache::clearing_data()
+void tst_ImageDiskCache::clearing_data()
 {
     QTest::addColumn<Entries>("entries");
     QTest::addColumn<bool>("cleared");
@@ -176,7 +176,7 @@ void TestImageDiskCache::clearing_data()
     QTest::newRow("a file in place of the folder") << Entries{{Entry::File, cache, 50}} << true;
 }
 
-void TestImageDiskCache::clearing()
+void tst_ImageDiskCache::clearing()
 {
     QFETCH(Entries, entries);
     QFETCH(bool, cleared);
@@ -194,7 +194,7 @@ void TestImageDiskCache::clearing()
     QVERIFY(!QFileInfo(ImageLoader::diskCachePath()).isSymLink());
 }
 
-void TestImageDiskCache::workerAnswersOnTheUiThreadInOrder()
+void tst_ImageDiskCache::workerAnswersOnTheUiThreadInOrder()
 {
     writeFile(ImageLoader::diskCachePath() + QStringLiteral("/a"), 1000);
     QObject asker;
@@ -221,7 +221,7 @@ void TestImageDiskCache::workerAnswersOnTheUiThreadInOrder()
         QCOMPARE(thread, QThread::currentThread());
 }
 
-void TestImageDiskCache::workerAnswerDroppedWhenTheAskerIsGone()
+void tst_ImageDiskCache::workerAnswerDroppedWhenTheAskerIsGone()
 {
     writeFile(ImageLoader::diskCachePath() + QStringLiteral("/a"), 1000);
     bool gone = false;
@@ -240,5 +240,5 @@ void TestImageDiskCache::workerAnswerDroppedWhenTheAskerIsGone()
     QCOMPARE(ImageLoader::diskCacheSize(), 0);
 }
 
-QTEST_MAIN(TestImageDiskCache)
+QTEST_MAIN(tst_ImageDiskCache)
 #include "tst_imagediskcache.moc"

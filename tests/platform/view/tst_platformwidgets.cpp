@@ -8,7 +8,7 @@
 #include "platform/view/View.h"
 #include "platform/view/Window.h"
 
-#include "TestClock.h"
+#include "ScreenTestFixture.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -23,16 +23,10 @@ class tst_PlatformWidgets : public QObject
 private slots:
     void init()
     {
-        clock = std::make_unique<TestClock>();
-        window = std::make_unique<Window>(DeviceProfile::current().bounds());
-        window->makeKeyAndVisible();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        fixture = std::make_unique<ScreenTestFixture>();
+        QVERIFY(fixture->waitForWindow());
     }
-    void cleanup()
-    {
-        window.reset();
-        clock.reset();
-    }
+    void cleanup() { fixture.reset(); }
 
     void labelShowsMarkupAsText()
     {
@@ -74,7 +68,7 @@ private slots:
         QFETCH(int, alignment);
         const QString address = QStringLiteral("http://127.0.0.1:8657/pages/photographer-3.html?from=album");
         auto make = [&](const QString& text) {
-            auto* label = new Label(QRectF(0, 0, 200, 30), window.get());
+            auto* label = new Label(QRectF(0, 0, 200, 30), window());
             label->setSystemFont(18, true);
             label->setTextAlignment(Qt::Alignment(alignment));
             label->setText(text);
@@ -94,10 +88,10 @@ private slots:
 
     void labelTakesNoClicks()
     {
-        QPushButton button(window.get());
+        QPushButton button(window());
         button.setGeometry(10, 100, 200, 40);
         button.show();
-        auto* label = new Label(QRectF(10, 100, 200, 40), window.get());
+        auto* label = new Label(QRectF(10, 100, 200, 40), window());
         label->setText(QStringLiteral("over the button"));
         label->show();
         QSignalSpy clicked(&button, &QPushButton::clicked);
@@ -117,17 +111,17 @@ private slots:
     {
         QFETCH(qreal, alpha);
         QFETCH(bool, reachesButton);
-        QPushButton button(window.get());
+        QPushButton button(window());
         button.setGeometry(10, 100, 200, 40);
         button.show();
-        auto* cover = new View(QRectF(0, 80, 300, 100), window.get());
+        auto* cover = new View(QRectF(0, 80, 300, 100), window());
         cover->setBackgroundColor(Qt::red);
-        View::addSubview(window.get(), cover);
+        View::addSubview(window(), cover);
         View::setAlpha(cover, alpha);
         QSignalSpy clicked(&button, &QPushButton::clicked);
         tap(QPoint(100, 120));
         QCOMPARE(clicked.size(), reachesButton ? 1 : 0);
-        QCOMPARE(window->childAt(100, 120) == &button, reachesButton);
+        QCOMPARE(window()->childAt(100, 120) == &button, reachesButton);
         // Back to 1: the cover takes the clicks again.
         View::setAlpha(cover, 1);
         tap(QPoint(100, 120));
@@ -136,8 +130,8 @@ private slots:
 
     void hiddenAndAlphaCombine()
     {
-        auto* view = new View(QRectF(0, 0, 50, 50), window.get());
-        View::addSubview(window.get(), view);
+        auto* view = new View(QRectF(0, 0, 50, 50), window());
+        View::addSubview(window(), view);
         View::setHidden(view, true);
         View::setAlpha(view, 1);
         QVERIFY(!view->isVisible());
@@ -150,9 +144,9 @@ private slots:
 
     void scaleDrawsTheViewLargerAboutItsCentre()
     {
-        auto* back = new View(QRectF(0, 0, 200, 200), window.get());
+        auto* back = new View(QRectF(0, 0, 200, 200), window());
         back->setBackgroundColor(Qt::white);
-        View::addSubview(window.get(), back);
+        View::addSubview(window(), back);
         auto* box = new View(QRectF(50, 50, 100, 100), back);
         box->setBackgroundColor(Qt::red);
         auto* inner = new View(QRectF(0, 0, 20, 20), box);
@@ -194,13 +188,13 @@ private slots:
     {
         QFETCH(QPoint, point);
         QFETCH(QString, reaches);
-        auto* background = new View(QRectF(0, 0, 375, 667), window.get());
+        auto* background = new View(QRectF(0, 0, 375, 667), window());
         background->setBackgroundColor(QColor(0, 0, 0, 128));
         auto* panel = new View(QRectF(43, 93, 289, 422), background);
         panel->setBackgroundColor(Qt::white);
         auto* link = new ImageButton(QRectF(0, 0, 289, 422), panel);
         auto* close = new ImageButton(QRectF(239, 0, 50, 50), panel);
-        View::addSubview(window.get(), background);
+        View::addSubview(window(), background);
         background->show();
         View::setScale(background, 1.1);
         QSignalSpy linked(link, &ImageButton::touchUpInside);
@@ -218,9 +212,9 @@ private slots:
 
     void alphaDrawsSubviewsAsOneLayer()
     {
-        auto* back = new View(QRectF(0, 0, 100, 100), window.get());
+        auto* back = new View(QRectF(0, 0, 100, 100), window());
         back->setBackgroundColor(Qt::white);
-        View::addSubview(window.get(), back);
+        View::addSubview(window(), back);
         auto* box = new View(QRectF(0, 0, 100, 100), back);
         box->setBackgroundColor(Qt::black);
         auto* inner = new View(QRectF(0, 0, 50, 50), box);
@@ -235,7 +229,7 @@ private slots:
 
     void spinnerShowsOnlyWhileTurning()
     {
-        auto* spinner = new Spinner(Spinner::Gray, window.get());
+        auto* spinner = new Spinner(Spinner::Gray, window());
         View::setFrame(spinner, QRectF(10, 10, 50, 50));
         QVERIFY(!spinner->isAnimating());
         QVERIFY(!spinner->isVisible());
@@ -257,7 +251,7 @@ private slots:
 
     void imageButtonSendsTouchUpInsideOnly()
     {
-        auto* button = new ImageButton(QRectF(20, 100, 24, 24), window.get());
+        auto* button = new ImageButton(QRectF(20, 100, 24, 24), window());
         button->show();
         const QPixmap normal = Images::imageNamed(QStringLiteral("back-nor"));
         const QPixmap pressed = Images::imageNamed(QStringLiteral("back-down"));
@@ -265,17 +259,17 @@ private slots:
         button->setBackgroundImage(pressed, ImageButton::Highlighted);
         QSignalSpy touched(button, &ImageButton::touchUpInside);
 
-        QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, QPoint(30, 110));
+        QTest::mousePress(window()->windowHandle(), Qt::LeftButton, {}, QPoint(30, 110));
         QVERIFY(button->isDown());
         QCOMPARE(button->currentBackgroundImage().cacheKey(), pressed.cacheKey());
-        QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, QPoint(30, 110));
+        QTest::mouseRelease(window()->windowHandle(), Qt::LeftButton, {}, QPoint(30, 110));
         QCOMPARE(touched.size(), 1);
         QCOMPARE(button->currentBackgroundImage().cacheKey(), normal.cacheKey());
 
         // Released outside: no touch-up-inside.
-        QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, QPoint(30, 110));
-        QTest::mouseMove(window->windowHandle(), QPoint(200, 300));
-        QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, QPoint(200, 300));
+        QTest::mousePress(window()->windowHandle(), Qt::LeftButton, {}, QPoint(30, 110));
+        QTest::mouseMove(window()->windowHandle(), QPoint(200, 300));
+        QTest::mouseRelease(window()->windowHandle(), Qt::LeftButton, {}, QPoint(200, 300));
         QCOMPARE(touched.size(), 1);
     }
 
@@ -308,10 +302,11 @@ private slots:
 
 private:
     // Through the window, so the click lands on whatever view the window finds at that point.
-    void tap(QPoint pos) { QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, pos); }
+    void tap(QPoint pos) { QTest::mouseClick(window()->windowHandle(), Qt::LeftButton, {}, pos); }
 
-    std::unique_ptr<TestClock> clock;
-    std::unique_ptr<Window> window;
+    Window* window() const { return fixture->window(); }
+
+    std::unique_ptr<ScreenTestFixture> fixture;
 };
 
 QTEST_MAIN(tst_PlatformWidgets)

@@ -1,13 +1,12 @@
 // The application package: packaged files by name and type, the string table and the caches folder.
 #include "platform/core/Bundle.h"
 #include "platform/core/Storage.h"
-#include "settings/BuildSettings.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
-class TestBundle : public QObject
+class tst_Bundle : public QObject
 {
     Q_OBJECT
 
@@ -21,7 +20,7 @@ private slots:
     void cachesFolderIsCreated();
 };
 
-void TestBundle::pathForResource_data()
+void tst_Bundle::pathForResource_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("type");
@@ -50,7 +49,7 @@ void TestBundle::pathForResource_data()
                                 << "";
 }
 
-void TestBundle::pathForResource()
+void tst_Bundle::pathForResource()
 {
     QFETCH(QString, name);
     QFETCH(QString, type);
@@ -64,7 +63,7 @@ void TestBundle::pathForResource()
     }
 }
 
-void TestBundle::stringTable_data()
+void tst_Bundle::stringTable_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("expected");
@@ -85,14 +84,14 @@ void TestBundle::stringTable_data()
                                << "";
 }
 
-void TestBundle::stringTable()
+void tst_Bundle::stringTable()
 {
     QFETCH(QString, key);
     QFETCH(QString, expected);
     QCOMPARE(Bundle::localizedString(key), expected);
 }
 
-void TestBundle::stringTableOverride()
+void tst_Bundle::stringTableOverride()
 {
     QVariantMap table;
     table.insert(QStringLiteral("加载中"), QStringLiteral("Loading"));
@@ -105,15 +104,16 @@ void TestBundle::stringTableOverride()
     QCOMPARE(Bundle::localizedString(QStringLiteral("appname")), QStringLiteral("Lumivista"));
 }
 
-void TestBundle::shortVersion()
+void tst_Bundle::shortVersion()
 {
     // The application sets its version at start-up; the bundle answers with it.
-    QCoreApplication::setApplicationVersion(BuildSettings::version());
+    const QString version = QStringLiteral("3.1.4");
+    QCoreApplication::setApplicationVersion(version);
     QVERIFY(!Bundle::shortVersionString().isEmpty());
-    QCOMPARE(Bundle::shortVersionString(), BuildSettings::version());
+    QCOMPARE(Bundle::shortVersionString(), version);
 }
 
-void TestBundle::cachesFolderIsCreated()
+void tst_Bundle::cachesFolderIsCreated()
 {
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("Library/Caches"));
@@ -125,5 +125,5 @@ void TestBundle::cachesFolderIsCreated()
     QVERIFY(Storage::cachesFolderOverride().isEmpty());
 }
 
-QTEST_MAIN(TestBundle)
+QTEST_MAIN(tst_Bundle)
 #include "tst_bundle.moc"

@@ -28,7 +28,7 @@ QStringList held(const ImageMemoryCache& cache, const QStringList& keys)
 
 } // namespace
 
-class TestImageMemoryCache : public QObject
+class tst_ImageMemoryCache : public QObject
 {
     Q_OBJECT
 
@@ -39,7 +39,7 @@ private slots:
     void budgetEdges();
 };
 
-void TestImageMemoryCache::leastRecentlyUsedGoesFirst()
+void tst_ImageMemoryCache::leastRecentlyUsedGoesFirst()
 {
     ImageMemoryCache cache(3 * kCost);
     for (const char* key : {"a", "b", "c"})
@@ -51,7 +51,7 @@ void TestImageMemoryCache::leastRecentlyUsedGoesFirst()
     QCOMPARE(cache.totalCost(), 3 * kCost);
 }
 
-void TestImageMemoryCache::aheadImagesGiveWayFirst()
+void tst_ImageMemoryCache::aheadImagesGiveWayFirst()
 {
     ImageMemoryCache cache(3 * kCost);
     cache.insert(QStringLiteral("shown"), image(), false);
@@ -69,7 +69,7 @@ void TestImageMemoryCache::aheadImagesGiveWayFirst()
     QCOMPARE(held(cache, {"shown", "next", "other", "last"}), QStringList({"next", "other", "last"}));
 }
 
-void TestImageMemoryCache::earnestLookUpPromotes()
+void tst_ImageMemoryCache::earnestLookUpPromotes()
 {
     ImageMemoryCache cache(3 * kCost);
     cache.insert(QStringLiteral("far"), image(), true);
@@ -85,7 +85,7 @@ void TestImageMemoryCache::earnestLookUpPromotes()
     QCOMPARE(held(cache, {"far", "a", "c", "d"}), QStringList({"far", "a", "d"}));
 }
 
-void TestImageMemoryCache::budgetEdges()
+void tst_ImageMemoryCache::budgetEdges()
 {
     ImageMemoryCache cache(2 * kCost);
     // Larger than the whole budget: not kept, and nothing else is pushed out for it.
@@ -115,5 +115,5 @@ void TestImageMemoryCache::budgetEdges()
     QVERIFY(!cache.contains(QStringLiteral("again")));
 }
 
-QTEST_GUILESS_MAIN(TestImageMemoryCache)
+QTEST_GUILESS_MAIN(tst_ImageMemoryCache)
 #include "tst_imagememorycache.moc"

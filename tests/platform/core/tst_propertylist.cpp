@@ -63,7 +63,7 @@ QByteArray xmlNestedArrays(int depth)
 
 } // namespace
 
-class TestPropertyList : public QObject
+class tst_PropertyList : public QObject
 {
     Q_OBJECT
 
@@ -88,7 +88,7 @@ private:
     }
 };
 
-void TestPropertyList::roundTrip()
+void tst_PropertyList::roundTrip()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("settings.plist"));
@@ -119,7 +119,7 @@ void TestPropertyList::roundTrip()
     QCOMPARE(PropertyList::readDictionary(path), smaller);
 }
 
-void TestPropertyList::writesXml()
+void tst_PropertyList::writesXml()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("settings.plist"));
@@ -137,7 +137,7 @@ void TestPropertyList::writesXml()
              QStringList{QStringLiteral("settings.plist")});
 }
 
-void TestPropertyList::readsBinaryDictionary()
+void tst_PropertyList::readsBinaryDictionary()
 {
     plist_t dict = plist_new_dict();
     plist_dict_set_item(dict, "picJianjieShow", plist_new_string("YES"));
@@ -155,7 +155,7 @@ void TestPropertyList::readsBinaryDictionary()
     QCOMPARE(map.value(QStringLiteral("picJianjieShow")).toString(), QStringLiteral("YES"));
 }
 
-void TestPropertyList::unreadableFilesGiveEmptyMap_data()
+void tst_PropertyList::unreadableFilesGiveEmptyMap_data()
 {
     QTest::addColumn<QByteArray>("bytes"); // written to the file; "<missing>" and "<folder>" are special
 
@@ -174,7 +174,7 @@ void TestPropertyList::unreadableFilesGiveEmptyMap_data()
         "<?xml version=\"1.0\"?><plist version=\"1.0\"><string>NO</string></plist>");
 }
 
-void TestPropertyList::unreadableFilesGiveEmptyMap()
+void tst_PropertyList::unreadableFilesGiveEmptyMap()
 {
     QFETCH(QByteArray, bytes);
     QTemporaryDir dir;
@@ -189,7 +189,7 @@ void TestPropertyList::unreadableFilesGiveEmptyMap()
     QVERIFY(!ok);
 }
 
-void TestPropertyList::failedWriteKeepsWhatWasThere()
+void tst_PropertyList::failedWriteKeepsWhatWasThere()
 {
     QTemporaryDir dir;
     QVariantMap map;
@@ -204,7 +204,7 @@ void TestPropertyList::failedWriteKeepsWhatWasThere()
     QVERIFY(!PropertyList::writeDictionary(dir.filePath(QStringLiteral("no/such/folder/x.plist")), map));
 }
 
-void TestPropertyList::nestingIsBoundedBeforeParsing_data()
+void tst_PropertyList::nestingIsBoundedBeforeParsing_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("readable");
@@ -219,7 +219,7 @@ void TestPropertyList::nestingIsBoundedBeforeParsing_data()
     QTest::newRow("xml, 10 nested arrays") << xmlNestedArrays(10) << true;
 }
 
-void TestPropertyList::nestingIsBoundedBeforeParsing()
+void tst_PropertyList::nestingIsBoundedBeforeParsing()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, readable);
@@ -245,5 +245,5 @@ void TestPropertyList::nestingIsBoundedBeforeParsing()
     QCOMPARE(depth, 10);
 }
 
-QTEST_MAIN(TestPropertyList)
+QTEST_MAIN(tst_PropertyList)
 #include "tst_propertylist.moc"

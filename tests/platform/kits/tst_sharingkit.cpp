@@ -1,8 +1,8 @@
 // The sharing kit's share menu: the connected networks in the order they were connected, mail handed
 // to the desktop's mail program, networks without a client here, closing the menu, and outcomes that
 // arrive on a later turn of the loop, Begin first.
-#include "platform/kits/SharingKit.h"
 #include "platform/core/SystemOpener.h"
+#include "platform/kits/SharingKit.h"
 #include "platform/view/AlertController.h"
 #include "platform/view/Window.h"
 

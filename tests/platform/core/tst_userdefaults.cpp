@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QtTest>
 
-class TestUserDefaults : public QObject
+class tst_UserDefaults : public QObject
 {
     Q_OBJECT
 
@@ -29,7 +29,7 @@ private:
     }
 };
 
-void TestUserDefaults::absentIsNotStored()
+void tst_UserDefaults::absentIsNotStored()
 {
     TempCaches caches;
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
@@ -51,7 +51,7 @@ void TestUserDefaults::absentIsNotStored()
     QCOMPARE(defaults->stringForKey(key), std::optional<QString>(QStringLiteral("0")));
 }
 
-void TestUserDefaults::readsFollowTheStoredType_data()
+void tst_UserDefaults::readsFollowTheStoredType_data()
 {
     QTest::addColumn<QVariant>("stored");
     QTest::addColumn<qint64>("asInteger");
@@ -89,7 +89,7 @@ void TestUserDefaults::readsFollowTheStoredType_data()
     QTest::newRow("list") << QVariant(QVariantList{1, 2}) << qint64(0) << false << QVariant();
 }
 
-void TestUserDefaults::readsFollowTheStoredType()
+void tst_UserDefaults::readsFollowTheStoredType()
 {
     QFETCH(QVariant, stored);
     QFETCH(qint64, asInteger);
@@ -113,7 +113,7 @@ void TestUserDefaults::readsFollowTheStoredType()
     }
 }
 
-void TestUserDefaults::everyWriteReachesTheFile()
+void tst_UserDefaults::everyWriteReachesTheFile()
 {
     TempCaches caches;
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
@@ -132,7 +132,7 @@ void TestUserDefaults::everyWriteReachesTheFile()
              std::optional<QString>(QStringLiteral("1.0.0")));
 }
 
-void TestUserDefaults::removingAKey()
+void tst_UserDefaults::removingAKey()
 {
     TempCaches caches;
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
@@ -145,7 +145,7 @@ void TestUserDefaults::removingAKey()
     QVERIFY(!defaults->contains(QStringLiteral("b")));
 }
 
-void TestUserDefaults::garbageFileReadsAsEmpty()
+void tst_UserDefaults::garbageFileReadsAsEmpty()
 {
     TempCaches caches;
     QDir().mkpath(QFileInfo(caches.defaultsPath()).path());
@@ -160,5 +160,5 @@ void TestUserDefaults::garbageFileReadsAsEmpty()
     QCOMPARE(defaults->integerForKey(QStringLiteral("kantushu")), 0);
 }
 
-QTEST_MAIN(TestUserDefaults)
+QTEST_MAIN(tst_UserDefaults)
 #include "tst_userdefaults.moc"
