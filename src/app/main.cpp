@@ -3,12 +3,19 @@
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
 #include "platform/core/Application.h"
+#include "platform/web/WebProfile.h"
 #include "settings/BuildSettings.h"
 
 #include <QApplication>
 
+namespace {
+constexpr int kRendererProcesses = 2;
+} // namespace
+
 int main(int argc, char** argv)
 {
+    // The album viewer's web pages and the browser share a few renderer processes.
+    WebProfile::limitRendererProcesses(kRendererProcesses);
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumivista"));
     QApplication::setOrganizationName(QStringLiteral("Lumivista"));
