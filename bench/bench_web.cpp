@@ -164,7 +164,9 @@ int main(int argc, char** argv)
     ScrollView* pager = viewer->picScrollView;
     const qreal pitch = viewer->geometry().pitch(false);
     for (int i = 0; i < kPages; ++i) {
-        // Turned and settled as a fling does.
+        // Turned and settled as a fling does. A page built at the turn before has started its load
+        // already; one built now starts it shortly.
+        const bool builtBefore = viewer->webPageAt(i) != nullptr;
         pager->setContentOffset(QPointF(i * pitch, 0));
         viewer->scrollViewDidEndDecelerating(pager);
         bool seenLoading = false;
@@ -172,7 +174,7 @@ int main(int argc, char** argv)
             [&] {
                 WebView* page = viewer->webPageAt(i);
                 seenLoading = seenLoading || (page && page->isLoading());
-                return page && seenLoading && !page->isLoading();
+                return page && (builtBefore || seenLoading) && !page->isLoading();
             },
             5000);
         const Memory now = processTreeMemory();
