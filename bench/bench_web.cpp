@@ -1,7 +1,7 @@
 // Measures the memory of the album viewer on an album of 100 web pages served on loopback, offscreen:
-// the viewer is turned through every page, each page given time to load, and after each turn the
-// resident memory of this process and of every web-engine process it started is summed from /proc.
-// Prints the peak of that sum and the most web-engine processes seen at once. The engine's renderer
+// the viewer is turned through every page, each page given time to load and a second on screen, and after
+// each turn the resident memory of this process and of every web-engine process it started is summed from
+// /proc. Prints the peak of that sum and the most web-engine processes seen at once. The engine's renderer
 // processes are limited as the app limits them at start-up.
 #include "data/UserDefaultsKeys.h"
 #include "platform/core/DeviceProfile.h"
@@ -38,6 +38,9 @@ namespace {
 constexpr int kPages = 100;
 // The limit the app sets at start-up.
 constexpr int kRendererProcesses = 2;
+// How long each page stays on screen once loaded, as a reader would look at it: pages released
+// meanwhile give their memory back, or not.
+constexpr int kDwellMs = 1000;
 
 void spinUntil(const std::function<bool()>& done, int timeoutMs)
 {
@@ -177,6 +180,7 @@ int main(int argc, char** argv)
                 return page && (builtBefore || seenLoading) && !page->isLoading();
             },
             5000);
+        spinUntil([] { return false; }, kDwellMs);
         const Memory now = processTreeMemory();
         peak.totalMb = std::max(peak.totalMb, now.totalMb);
         mostChildren = std::max(mostChildren, now.children);
