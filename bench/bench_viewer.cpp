@@ -1,4 +1,4 @@
-// Measures the album viewer against albums of 1, 10 and 100 photo-sized JPEGs served on loopback, on
+// Measures the album viewer against albums of 1, 10, 100 and 10,000 photo-sized JPEGs served on loopback, on
 // the 375 x 667 profile (750 x 1334 pixels), offscreen: the time from the push to the first picture
 // painted, the peak resident memory once every picture has loaded, the worst frame of a turn to an
 // adjacent loaded picture, and, for a second visit of the same album, the image requests made and the
@@ -362,12 +362,12 @@ int main(int argc, char** argv)
                 kRuns);
     std::printf("%8s %14s %14s %10s %12s %12s %12s %12s\n", "pictures", "first-pic ms", "second-pic ms",
                 "requests", "peak MB", "turn ms", "fade ms", "save ms");
-    Figures one, hundred;
+    Figures one, hundred, tenThousand;
     double worstTurn = 0;
     double worstSave = 0;
     int secondRequests = 0;
     double worstSecondRatio = 0;
-    for (int pictures : {1, 10, 100}) {
+    for (int pictures : {1, 10, 100, 10000}) {
         const Figures f = measure(program, pictures);
         std::printf("%8d %14.1f %14.1f %10d %12.1f %12.2f %12.2f %12.2f\n", pictures, f.first, f.second,
                     f.requests, f.peak, f.turn, f.fade, f.save);
@@ -376,6 +376,8 @@ int main(int argc, char** argv)
             one = f;
         if (pictures == 100)
             hundred = f;
+        if (pictures == 10000)
+            tenThousand = f;
         worstTurn = std::max(worstTurn, f.turn);
         worstSave = std::max(worstSave, f.save);
         secondRequests += f.requests;
@@ -384,6 +386,10 @@ int main(int argc, char** argv)
     }
     std::printf("first-picture-ratio-100-to-1: %.2f\n", one.first > 0 ? hundred.first / one.first : 0.0);
     std::printf("mb-per-picture: %.2f\n", (hundred.peak - one.peak) / 99.0);
+    // A very long album builds only the pages near the current one: it opens about as fast as a
+    // hundred pictures do and holds little more memory than one picture does.
+    std::printf("open-10000-ratio: %.2f\n", hundred.first > 0 ? tenThousand.first / hundred.first : 0.0);
+    std::printf("mb-10000: %.1f\n", tenThousand.peak - one.peak);
     std::printf("adjacent-turn-worst-ms: %.2f\n", worstTurn);
     std::printf("second-visit-image-requests: %d\n", secondRequests);
     std::printf("second-visit-ratio: %.2f\n", worstSecondRatio);

@@ -14,10 +14,11 @@ QString StartupLogging::quietLoggingRules()
     return QStringLiteral("qt.webenginecontext.debug=false\nqt.webenginecontext.info=false");
 }
 
-void StartupLogging::apply()
+void StartupLogging::apply(const QByteArray& moreFlags)
 {
     // A user who sets the flags gets exactly theirs.
     if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", quietEngineFlags());
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+                moreFlags.isEmpty() ? quietEngineFlags() : quietEngineFlags() + ' ' + moreFlags);
     QLoggingCategory::setFilterRules(quietLoggingRules());
 }

@@ -13,5 +13,6 @@ public:
     // Rules for the web engine's logging categories; QT_LOGGING_RULES still overrides them.
     static QString quietLoggingRules();
 
-    static void apply();
+    // Sets the quiet flags, followed by `moreFlags`, where the user set none.
+    static void apply(const QByteArray& moreFlags = {});
 };

@@ -40,6 +40,11 @@
 namespace {
 // A memory warning gives up the web pages of this many first slots.
 constexpr int kWebPagesGivenUp = 30;
+// Picture pages are built this many pages either side of the current one, so a page turn finds its
+// neighbours drawn and an album of any length costs a handful of pages.
+constexpr int kPictureReach = 2;
+// Web pages are heavier (a renderer each to lay out and run): only the current page's neighbours.
+constexpr int kWebReach = 1;
 // Entry and exit slides.
 constexpr double kSlideSeconds = 0.3;
 
@@ -56,8 +61,9 @@ template <typename T> T* lookUp(const QHash<int, QPointer<T>>& registry, int ind
 } // namespace
 
 DetailedViewController::DetailedViewController(QObject* parent)
-    : PictureViewerController(parent), m_strip(new PageStrip(PageStrip::Window::All, this))
+    : PictureViewerController(parent), m_strip(new PageStrip(PageStrip::Window::Neighbours, this))
 {
+    m_strip->setReach(kPictureReach);
     m_strip->setBuilder([this](int index) { return buildPage(index); });
 }
 
@@ -66,7 +72,8 @@ DetailedViewController::~DetailedViewController()
     // Nothing of a late answer may reach a screen that is going away.
     if (picListRequest)
         picListRequest->clearDelegatesAndCancel();
-    for (qint64 i = 0; i < picListArray.size(); ++i)
+    const QList<int> webPages = m_webPages.keys();
+    for (int i : webPages)
         shifang(i);
     m_strip->releaseAll();
     if (m_builtWebPages)
@@ -368,45 +375,65 @@ void DetailedViewController::createpicScrollView()
 
 void DetailedViewController::bujuPic()
 {
-    const int current = int(dangqiantu);
-    bool loading = false;
-    // Built out of sight and shown together: each page shown into a visible pager would be laid out,
-    // announced and hit-tested on its own.
-    QWidget* content = picScrollView->contentView();
-    content->hide();
-    m_buildingAllPages = true;
+    // The content keeps every page's place (its size covers all of them); only the pages around the
+    // current one have views.
     m_strip->setCount(int(picListArray.size()));
-    for (qint64 i = 0; i < picListArray.size(); ++i) {
-        const DetailedItem& record = picListArray.at(i);
-        if (record.type() == QStringLiteral("web"))
-            web_insertForI(i, record.weburl().value_or(QString()));
-        else if (record.type() == QStringLiteral("pic"))
-            settingXSxrollviewWithI(i);
-        // The current picture starts loading as soon as its page exists, while the other pages are
-        // built; the others start once they all exist.
-        if (i == current && imageViewAt(current)) {
-            loadPicture(current);
-            loading = true;
-        }
-    }
-    m_buildingAllPages = false;
-    content->show();
-    loadPicturesNearestFirst(current, loading);
+    m_picturesRequested = true;
+    settlePages(int(dangqiantu));
     if (hasEndPage())
         eAd();
+}
+
+void DetailedViewController::settlePages(int current)
+{
+    const QList<int> before = m_strip->builtIndexes();
+    m_strip->settle(current);
+    settleWebPages(current);
+    // Pages that came into the window load now, nearest first; the two-away ones ahead of being seen.
+    for (int index : m_strip->windowOrder(current)) {
+        if (!before.contains(index))
+            loadPicture(index, qAbs(index - current) > 1);
+    }
+}
+
+void DetailedViewController::settleWebPages(int current)
+{
+    const QList<int> built = m_webPages.keys();
+    for (int index : built) {
+        if (qAbs(index - current) > kWebReach)
+            releaseWebPage(index);
+    }
+    for (int index = current - kWebReach; index <= current + kWebReach; ++index) {
+        if (index < 0 || index >= picListArray.size() || m_webPages.contains(index))
+            continue;
+        const DetailedItem& record = picListArray.at(index);
+        if (record.type() == QStringLiteral("web"))
+            web_insertForI(index, record.weburl().value_or(QString()));
+    }
+}
+
+void DetailedViewController::releaseWebPage(int index)
+{
+    WebView* page = webPageAt(index);
+    m_webPages.remove(index);
+    if (!page)
+        return;
+    page->setDelegate(nullptr);
+    page->stopLoading();
+    View::removeFromSuperview(page);
+    page->deleteLater();
 }
 
 void DetailedViewController::settingXSxrollviewWithI(qint64 index)
 {
     m_strip->build(int(index));
-    // While all pages are built at once, their loads start afterwards, the current page's first.
-    if (!m_buildingAllPages)
-        loadPicture(index);
+    loadPicture(index);
 }
 
 PicturePage* DetailedViewController::buildPage(int index)
 {
-    if (index < 0 || index >= picListArray.size())
+    // Only picture records have picture pages; web pages and other records keep their place empty.
+    if (index < 0 || index >= picListArray.size() || picListArray.at(index).type() != QStringLiteral("pic"))
         return nullptr;
     PicturePage::Style style;
     style.placeholder = bigwait;
@@ -442,19 +469,14 @@ void DetailedViewController::loadPicture(qint64 index, bool ahead)
 
 void DetailedViewController::loadPicturesNearestFirst(int current, bool currentStarted)
 {
-    // Every page's load starts now, the current picture's first, then its neighbours', then the rest
-    // in order (the loader starts downloads in the order they are asked for), so a slow or stalled
-    // current picture holds back none of the others. The far ones are loaded ahead of being seen: in
-    // the image memory cache they never push out the pictures around the current one.
-    const int n = int(picListArray.size());
+    // Every built page's load starts now, the current picture's first, then its neighbours', then
+    // the farther ones (the loader starts downloads in the order they are asked for), so a slow or
+    // stalled current picture holds back none of the others. The far ones are loaded ahead of being
+    // seen: in the image memory cache they never push out the pictures around the current one.
     m_picturesRequested = true;
-    if (!currentStarted)
-        loadPicture(current);
-    for (int i : {current - 1, current + 1})
-        loadPicture(i);
-    for (int i = 0; i < n; ++i) {
-        if (i < current - 1 || i > current + 1)
-            loadPicture(i, true);
+    for (int i : m_strip->windowOrder(current)) {
+        if (i != current || !currentStarted)
+            loadPicture(i, qAbs(i - current) > 1);
     }
 }
 
@@ -558,6 +580,7 @@ void DetailedViewController::scrollViewDidEndDecelerating(ScrollView*)
     const PagerRules::Settled settled = PagerRules::settle(
         x, pitch, n, hasEndPage(), hengPing, type, hengPing ? topAndBottomIsHidden : topAndBottomIsHiddens);
     dangqiantu = float(settled.current);
+    settlePages(settled.page);
     if (settled.showHomeButton)
         showHomeButton();
     closeText_ad();
@@ -707,9 +730,9 @@ void DetailedViewController::tiaozhengImageView()
 void DetailedViewController::tiaozhengweb_insert()
 {
     const ViewerGeometry g = geometry();
-    for (int i = 0; i < picListArray.size(); ++i) {
-        if (WebView* page = webPageAt(i))
-            View::setFrame(page, g.pageFrame(i, hengPing));
+    for (auto it = m_webPages.constBegin(); it != m_webPages.constEnd(); ++it) {
+        if (WebView* page = it.value())
+            View::setFrame(page, g.pageFrame(it.key(), hengPing));
     }
 }
 

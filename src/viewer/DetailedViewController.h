@@ -29,8 +29,9 @@ class WebView;
 class DetailedViewControllerDelegate;
 class PageStrip;
 
-// The album viewer: requests one album, builds a page per picture side by side in a horizontal pager
-// (picture pages with zoom, web pages, and the end-of-album page when the album shows one), describes
+// The album viewer: requests one album, lays out a page per picture side by side in a horizontal pager
+// (picture pages with zoom, web pages, and the end-of-album page when the album shows one) with views
+// only for the pages near the current one, describes
 // the current picture in its caption and leaves by its return button or a drag past the last page.
 class DetailedViewController : public PictureViewerController, public HttpRequestDelegate
 {
@@ -124,7 +125,7 @@ public:
     void settingXSxrollviewWithI(qint64 index);
     // Loads page `index`'s picture; `ahead` when the page is far from the one on screen.
     void loadPicture(qint64 index, bool ahead = false);
-    // Starts every page's load: `current` first, then its neighbours, then the rest in order.
+    // Starts every built page's load: `current` first, then its neighbours, then the farther ones.
     void loadPicturesNearestFirst(int current, bool currentStarted = false);
     // Whether page `index`'s picture has been asked for at full resolution (it was zoomed in).
     bool isFullResolution(int index) const { return pageAt(index) && pageAt(index)->isFullResolution(); }
@@ -176,10 +177,14 @@ private:
     bool m_leaving = false;
     bool m_captionAttached = false;
     bool m_builtWebPages = false;
-    bool m_buildingAllPages = false;
     bool m_picturesRequested = false;
     QDateTime m_waitShownUntil;
     PicturePage* buildPage(int index);
+    // Builds the picture and web pages near `current` and releases the far ones; new pictures load
+    // nearest first.
+    void settlePages(int current);
+    void settleWebPages(int current);
+    void releaseWebPage(int index);
     PicturePage::Frames pageFrames(int index, bool relayout) const;
 
     PageStrip* m_strip;

@@ -21,12 +21,31 @@ void PageStrip::settle(int current)
     }
     const QList<int> built = builtIndexes();
     for (int index : built) {
-        if (index < current - 1 || index > current + 1)
+        if (index < current - m_reach || index > current + m_reach)
             release(index);
     }
     // The current page first: its picture is asked for before its neighbours'.
-    for (int index : {current, current - 1, current + 1})
+    for (int index : windowOrder(current))
         build(index);
+}
+
+QList<int> PageStrip::windowOrder(int current) const
+{
+    QList<int> order;
+    if (m_window == Window::All) {
+        for (int i = 0; i < m_count; ++i)
+            order.append(i);
+        return order;
+    }
+    if (current >= 0 && current < m_count)
+        order.append(current);
+    for (int step = 1; step <= m_reach; ++step) {
+        for (int index : {current - step, current + step}) {
+            if (index >= 0 && index < m_count)
+                order.append(index);
+        }
+    }
+    return order;
 }
 
 void PageStrip::build(int index)

@@ -10,9 +10,10 @@ class PicturePage;
 
 // The picture pages of a viewer's pager by index: built through the viewer's build callback, found
 // again here (never by view tags), released here. The window policy decides which pages stay built:
-// all of them (the album viewer builds every page at once) or the current page and its two neighbours
-// (after each settled page every page outside [c - 1, c + 1] goes and the missing ones are built, so
-// Home, End and jumps of several pages keep the window right).
+// all of them, or the current page and the pages within a reach of it, one by default (after each
+// settled page every page outside [c - reach, c + reach] goes and the missing ones are built, so Home,
+// End and jumps of several pages keep the window right). Released pages are deleted, which cancels
+// their loads and gives back their decodes.
 class PageStrip : public QObject
 {
     Q_OBJECT
@@ -29,6 +30,12 @@ public:
     // The number of pages the pager holds (picture pages and others).
     void setCount(int count) { m_count = count; }
     int count() const { return m_count; }
+    // How many pages either side of the current one the Neighbours window keeps.
+    void setReach(int reach) { m_reach = qMax(0, reach); }
+    int reach() const { return m_reach; }
+    // The in-range indexes the window keeps around `current`, nearest first: the current page, then
+    // one page each side, then two, and so on. Loads asked for in this order start current-first.
+    QList<int> windowOrder(int current) const;
 
     // Builds what the window wants around `current`, releasing what it no longer wants.
     void settle(int current);
@@ -48,5 +55,6 @@ private:
     Window m_window;
     Builder m_builder;
     int m_count = 0;
+    int m_reach = 1;
     QMap<int, QPointer<PicturePage>> m_pages;
 };

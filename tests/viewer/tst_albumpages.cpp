@@ -1,4 +1,4 @@
-// The album viewer's picture loads and its retry view: every page's load starts at once and a
+// The album viewer's picture loads and its retry view: every built page's load starts at once and a
 // stalled current picture holds back none of the others; the retry view shows its text and a retry
 // that fails at once still shows its wait view; the viewed-albums counter stops at its largest value.
 #include "viewer/DetailedViewController.h"
@@ -52,21 +52,22 @@ void TestAlbumPages::cleanup()
 
 void TestAlbumPages::stalledCurrentPictureHoldsBackNothing()
 {
-    const QJsonArray list = m_screen->photoAlbum(4);
+    // Three pages: all of them near the first, so all built.
+    const QJsonArray list = m_screen->photoAlbum(3);
     // The first picture's answer sends its headers and a few bytes, then waits.
     TestContentServer::Response slow;
     slow.body = QByteArray(2048, 'x');
     slow.contentType = "image/jpeg";
     slow.stallAfterBytes = 16;
     m_screen->server().setResponse(QStringLiteral("/photo0.jpg"), slow);
-    DetailedViewController* viewer = m_screen->open(AlbumViewerScreen::album(list), {}, 4);
+    DetailedViewController* viewer = m_screen->open(AlbumViewerScreen::album(list), {}, 3);
     QVERIFY(viewer);
-    for (int i = 1; i < 4; ++i)
+    for (int i = 1; i < 3; ++i)
         QTRY_VERIFY_WITH_TIMEOUT(!viewer->spinnerAt(i), 10000);
     // The current picture is still on its way, the others are shown.
     QCOMPARE(m_screen->server().stalledCount(), 1);
     QVERIFY(viewer->spinnerAt(0));
-    for (int i = 1; i < 4; ++i)
+    for (int i = 1; i < 3; ++i)
         QCOMPARE(viewer->imageViewAt(i)->image().size(), QSize(640, 480));
     QVERIFY(!viewer->pageAt(0)->isLoaded());
 }

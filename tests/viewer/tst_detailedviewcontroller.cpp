@@ -673,13 +673,14 @@ void TestDetailedViewController::picturesDecodeAtDisplaySizeAndInFullWhenZoomed(
 
 void TestDetailedViewController::returningShowsTheFirstPicturesFromMemory()
 {
-    // Six pictures and a memory cache with room for three of them: the far pages, loaded ahead, give
-    // way, and a return to the album finds its first page and that page's neighbour in memory.
+    // Six pictures and a memory cache with room for two and a half of them: the page two away, loaded
+    // ahead, gives way, and a return to the album finds its first page and that page's neighbour in
+    // memory. Pages farther away are not built, so never asked for.
     const QJsonArray list = photoAlbum(QStringLiteral("r"), 6);
     ImageLoader& loader = ImageLoader::shared();
     const auto restoreLimit =
         qScopeGuard([&loader, limit = loader.memoryCacheLimit()] { loader.setMemoryCacheLimit(limit); });
-    loader.setMemoryCacheLimit(qint64(3.5 * 640 * 480 * 4));
+    loader.setMemoryCacheLimit(qint64(2.5 * 640 * 480 * 4));
     const auto allLoaded = [this] {
         for (int i = 0; i < 6; ++i) {
             if (m_viewer->spinnerAt(i))
@@ -700,10 +701,9 @@ void TestDetailedViewController::returningShowsTheFirstPicturesFromMemory()
     }
     QCOMPARE(m_server->requestCount(QStringLiteral("/r0.jpg")), 1);
     QCOMPARE(m_server->requestCount(QStringLiteral("/r1.jpg")), 1);
-    int farRequests = 0;
-    for (int i = 2; i < 6; ++i)
-        farRequests += m_server->requestCount(QStringLiteral("/r%1.jpg").arg(i));
-    QVERIFY2(farRequests > 4, "far pages never fit the memory cache");
+    QCOMPARE(m_server->requestCount(QStringLiteral("/r2.jpg")), 2);
+    for (int i = 3; i < 6; ++i)
+        QCOMPARE(m_server->requestCount(QStringLiteral("/r%1.jpg").arg(i)), 0);
 }
 
 void TestDetailedViewController::singleTapWaitsForTheDoubleTap()
@@ -774,17 +774,19 @@ void TestDetailedViewController::captionLinks()
 void TestDetailedViewController::memoryWarningGivesUpEarlyWebPages()
 {
     QJsonArray list;
+    // Web pages exist next to the current page only: two side by side across the given-up slots' end.
     for (int i = 0; i < 36; ++i)
-        list.append(picture(i, i == 3 || i == 35 ? QStringLiteral("web") : QStringLiteral("video")));
+        list.append(picture(i, i == 29 || i == 30 ? QStringLiteral("web") : QStringLiteral("video")));
     open(album(list), QStringLiteral("YES"));
     waitForPages(36);
-    QPointer<WebView> early = m_viewer->webPageAt(3);
-    QPointer<WebView> late = m_viewer->webPageAt(35);
+    settleOn(29);
+    QPointer<WebView> early = m_viewer->webPageAt(29);
+    QPointer<WebView> late = m_viewer->webPageAt(30);
     QVERIFY(early && late && m_viewer->eAdWebView);
     m_viewer->didReceiveMemoryWarning();
     QTRY_VERIFY(!early);
-    QCOMPARE(m_viewer->webPageAt(3), nullptr);
-    QCOMPARE(m_viewer->webPageAt(35), late.data());
+    QCOMPARE(m_viewer->webPageAt(29), nullptr);
+    QCOMPARE(m_viewer->webPageAt(30), late.data());
     QVERIFY(m_viewer->eAdWebView);
     // A second warning finds nothing more to give up.
     m_viewer->didReceiveMemoryWarning();

@@ -25,6 +25,18 @@ QWebEngineProfile* WebProfile::shared()
     return profile;
 }
 
+void WebProfile::limitRendererProcesses(int processes)
+{
+    if (processes < 1 || qEnvironmentVariableIsSet(flagsVariable()))
+        return;
+    qputenv(flagsVariable(), rendererLimitFlag(processes));
+}
+
+QByteArray WebProfile::rendererLimitFlag(int processes)
+{
+    return QByteArrayLiteral("--renderer-process-limit=") + QByteArray::number(processes);
+}
+
 void WebProfile::clearCache()
 {
     shared()->clearHttpCache();
