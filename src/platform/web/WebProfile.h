@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 class QWebEngineProfile;
 
 // The one browsing profile every web view shares: kept in memory only (no cookies, cache or history
