@@ -10,7 +10,6 @@
 // Scrolling: the home list served three pages of 15 albums with thumbnails by a local server, flung
 // down page after page as a finger would; each frame is the events that arrived since the last one
 // (answers, decoded thumbnails), the scroll step and the paint of the window.
-#include "app/BuildSettings.h"
 #include "data/Database.h"
 #include "data/DatabaseCopier.h"
 #include "home/MainViewController.h"
@@ -20,6 +19,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/view/TableView.h"
 #include "platform/view/Window.h"
+#include "settings/BuildSettings.h"
 #include "ui/NavigationControllerPro.h"
 
 #include <QApplication>

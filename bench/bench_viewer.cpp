@@ -6,7 +6,6 @@
 // thread is busy while the current picture is saved to the photo album. Each album size runs in a process of
 // its own (this program started again with
 // --album N), so one run's memory never counts in another's.
-#include "app/BuildSettings.h"
 #include "data/UserDefaultsKeys.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/kits/PhotoAlbum.h"
@@ -15,6 +14,7 @@
 #include "platform/view/ScrollView.h"
 #include "platform/view/Transition.h"
 #include "platform/view/Window.h"
+#include "settings/BuildSettings.h"
 #include "ui/NavigationControllerPro.h"
 #include "ui/PortraitViewController.h"
 #include "ui/ToastView.h"

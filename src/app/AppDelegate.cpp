@@ -1,9 +1,7 @@
 #include "app/AppDelegate.h"
 
-#include "app/BuildSettings.h"
 #include "app/RootViewController.h"
 #include "data/DatabaseCopier.h"
-#include "home/OpenUrlViewController.h"
 #include "platform/core/Application.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/kits/FeedbackComponent.h"
@@ -11,7 +9,7 @@
 #include "platform/kits/SharingKit.h"
 #include "platform/kits/UsageReportClient.h"
 #include "platform/view/Window.h"
-#include "viewer/InAppBrowser.h"
+#include "settings/BuildSettings.h"
 
 AppDelegate::AppDelegate() = default;
 
@@ -25,7 +23,6 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(Application* applicat
     application->setStatusBarStyle(Application::StatusBarStyleBlackOpaque);
     fileOperation();
     fileOperationAde();
-    installInAppBrowser();
     m_window->setRootViewController(new RootViewController);
 
     UsageReportClient::shared().startWithAppkey(BuildSettings::usageReportKey());
@@ -98,14 +95,4 @@ void AppDelegate::fileOperation()
 void AppDelegate::fileOperationAde()
 {
     DatabaseCopier::copyIfMissing(QStringLiteral("ad"), QStringLiteral("rdb"), QStringLiteral("ad.rdb"));
-}
-
-void AppDelegate::installInAppBrowser()
-{
-    // The viewers open web and mail links in the in-app browser without depending on the home folder.
-    InAppBrowser::setMaker([](const QString& requestUrl) -> ViewController* {
-        auto* browser = new OpenUrlViewController;
-        browser->requestUrl = requestUrl;
-        return browser;
-    });
 }

@@ -33,8 +33,6 @@ public:
     // Copy the packaged main and ad databases into the caches folder when no copy is there yet.
     void fileOperation();
     void fileOperationAde();
-    // Lets the viewers make the in-app browser for an address.
-    static void installInAppBrowser();
 
 private:
     std::unique_ptr<Window> m_window;

@@ -1,7 +1,7 @@
 #include "app/CommandLine.h"
 
-#include "app/BuildSettings.h"
 #include "platform/core/DeviceProfile.h"
+#include "settings/BuildSettings.h"
 
 #include <QCommandLineParser>
 #include <QUrl>

@@ -1,12 +1,13 @@
 #include "app/RootViewController.h"
 
-#include "app/BuildSettings.h"
+#include "data/JsonText.h"
 #include "data/UserDefaultsKeys.h"
 #include "home/MainViewController.h"
 #include "platform/core/Application.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DeviceProfile.h"
+#include "platform/core/TextNumber.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/ImageLoader.h"
@@ -14,45 +15,10 @@
 #include "platform/view/Images.h"
 #include "platform/view/TapGestureRecognizer.h"
 #include "platform/view/View.h"
+#include "settings/BuildSettings.h"
 #include "ui/NavigationControllerPro.h"
 
-#include <QJsonDocument>
-
 #include <cmath>
-
-namespace {
-
-// A member that must be a text: any other kind counts as missing.
-std::optional<QString> textMember(const QJsonObject& answer, const QString& key)
-{
-    const QJsonValue value = answer.value(key);
-    if (!value.isString())
-        return std::nullopt;
-    return value.toString();
-}
-
-// The leading integer of a text: optional blanks, an optional sign, then digits ("3.8" -> 3,
-// "12s" -> 12, "abc" -> 0). Saturates instead of overflowing.
-double leadingInteger(const QString& text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && text.at(i).isSpace())
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text.at(i) == u'-' || text.at(i) == u'+')) {
-        negative = text.at(i) == u'-';
-        ++i;
-    }
-    double value = 0;
-    for (; i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9'; ++i) {
-        value = value * 10 + (text.at(i).unicode() - u'0');
-        if (value > 1e12)
-            break; // far beyond any bound the caller applies
-    }
-    return negative ? -value : value;
-}
-
-} // namespace
 
 RootViewController::RootViewController(QObject* parent) : PortraitViewController(parent)
 {
@@ -168,7 +134,7 @@ double RootViewController::timeOutFromAnswer(const QJsonObject& answer)
     if (value.isDouble())
         seconds = std::trunc(value.toDouble());
     else if (value.isString())
-        seconds = leadingInteger(value.toString());
+        seconds = double(TextNumber::leadingInteger(value.toString()));
     if (!std::isfinite(seconds))
         return 0;
     return std::clamp(seconds, 0.0, kMaxTimeOut);
@@ -182,15 +148,16 @@ void RootViewController::requestFinished(HttpRequest* request)
         toMainViewController();
         return;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(request->responseData());
-    if (!document.isObject()) {
+    const std::optional<QJsonObject> document = JsonText::object(request->responseData());
+    if (!document) {
         toMainViewController();
         return;
     }
-    const QJsonObject answer = document.object();
-    adImg = textMember(answer, QStringLiteral("adimg2"));
-    adImg3 = textMember(answer, QStringLiteral("adimg3"));
-    adUrl = textMember(answer, QStringLiteral("adurl"));
+    const QJsonObject& answer = *document;
+    // Members that must be texts: any other kind counts as missing.
+    adImg = JsonText::string(answer, QStringLiteral("adimg2"));
+    adImg3 = JsonText::string(answer, QStringLiteral("adimg3"));
+    adUrl = JsonText::string(answer, QStringLiteral("adurl"));
     TimeOut = timeOutFromAnswer(answer);
     if (adImg && adImg->isEmpty()) {
         toMainViewController();

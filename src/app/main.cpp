@@ -1,9 +1,9 @@
 // Process entry: reads the command line, then runs the application main loop with the application
 // delegate.
 #include "app/AppDelegate.h"
-#include "app/BuildSettings.h"
 #include "app/CommandLine.h"
 #include "platform/core/Application.h"
+#include "settings/BuildSettings.h"
 
 #include <QApplication>
 

@@ -5,6 +5,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -229,13 +230,32 @@ void Database::insertintoShoucangWithValues(const QVariantMap& values)
 
 QList<ShoucangItem> Database::selectShouCangData()
 {
+    return selectShouCangData(0, -1);
+}
+
+qint64 Database::countShouCang()
+{
+    if (!mDB)
+        return 0;
+    try {
+        SQLite::Statement query(*mDB, R"(SELECT count(*) FROM "shoucang")");
+        return query.executeStep() ? query.getColumn(0).getInt64() : 0;
+    } catch (const SQLite::Exception&) {
+        return 0;
+    }
+}
+
+QList<ShoucangItem> Database::selectShouCangData(qint64 offset, qint64 limit)
+{
     QList<ShoucangItem> items;
     if (!mDB)
         return items;
     try {
         SQLite::Statement query(*mDB, R"(SELECT "id", "albumid", "title", "content", "url", "size", "addtime",
                                          "author", "thumb", "encoded", "weburl", "type", "lenspostlink"
-                                         FROM "shoucang" ORDER BY rowid)");
+                                         FROM "shoucang" ORDER BY rowid LIMIT ? OFFSET ?)");
+        query.bind(1, static_cast<int64_t>(limit < 0 ? -1 : limit));
+        query.bind(2, static_cast<int64_t>(std::max<qint64>(0, offset)));
         while (query.executeStep()) {
             ShoucangItem item;
             item.setIds(StoreSql::columnText(query.getColumn("id")));
@@ -259,14 +279,16 @@ QList<ShoucangItem> Database::selectShouCangData()
     return items;
 }
 
-void Database::deleteDataWhereId(const std::optional<QString>& picid)
+bool Database::deleteDataWhereId(const std::optional<QString>& picid)
 {
     if (!mDB)
-        return;
+        return false;
     try {
         SQLite::Statement remove(*mDB, R"(DELETE FROM "shoucang" WHERE "id" = ?)");
         StoreSql::bindText(remove, 1, picid);
         remove.exec();
+        return true;
     } catch (const SQLite::Exception&) {
+        return false;
     }
 }

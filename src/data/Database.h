@@ -57,7 +57,12 @@ public:
     bool selectShoucangWithPicid(const std::optional<QString>& picid);
     void insertintoShoucangWithValues(const QVariantMap& values);
     QList<ShoucangItem> selectShouCangData();
-    void deleteDataWhereId(const std::optional<QString>& picid);
+    // At most `limit` favourites (all when negative) in the store's order, from the `offset`-th on.
+    QList<ShoucangItem> selectShouCangData(qint64 offset, qint64 limit);
+    // The number of favourites stored; 0 when the store cannot answer.
+    qint64 countShouCang();
+    // Deletes every favourite with the id. False when the statement failed: nothing was deleted.
+    bool deleteDataWhereId(const std::optional<QString>& picid);
 
 private:
     Database();

@@ -1,5 +1,9 @@
 #include "data/JsonText.h"
 
+#include "platform/core/TextNumber.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QLocale>
 
 #include <cmath>
@@ -68,4 +72,43 @@ std::optional<QString> JsonText::text(const QVariant& value)
     default:
         return std::nullopt;
     }
+}
+
+std::optional<QJsonObject> JsonText::object(const QByteArray& body)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
+std::optional<QString> JsonText::string(const QJsonObject& object, const QString& key)
+{
+    const QJsonValue value = object.value(key);
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+qint64 JsonText::integer(const QJsonObject& object, const QString& key)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isDouble()) {
+        const QVariant number = value.toVariant();
+        if (number.typeId() == QMetaType::LongLong)
+            return number.toLongLong();
+        return TextNumber::saturatedInteger(value.toDouble());
+    }
+    if (value.isString())
+        return TextNumber::leadingInteger(value.toString());
+    return 0;
+}
+
+QString JsonText::formatText(const QJsonObject& object, const QString& key)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isString() || value.isDouble())
+        return *text(value);
+    return QStringLiteral("(null)");
 }

@@ -1,23 +1,24 @@
 #include "home/MainViewController.h"
 
-#include "app/BuildSettings.h"
 #include "data/Database.h"
 #include "data/Databasead.h"
 #include "data/RecordJson.h"
 #include "data/UserDefaultsKeys.h"
 #include "data/UserSetting.h"
-#include "home/OpenUrlViewController.h"
+#include "home/AlbumListAnswer.h"
+#include "home/EndPageAdAnswer.h"
+#include "home/EndPageAdOverlay.h"
+#include "home/EndPageAdPick.h"
+#include "home/OnlineConfiguration.h"
 #include "home/TujiCell.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DeviceProfile.h"
-#include "platform/core/TextNumber.h"
+#include "platform/core/SystemOpener.h"
 #include "platform/core/UserDefaults.h"
-#include "platform/kits/SystemOpener.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/ImageLoader.h"
 #include "platform/view/AlertController.h"
-#include "platform/view/Animator.h"
 #include "platform/view/ImageButton.h"
 #include "platform/view/ImageView.h"
 #include "platform/view/Images.h"
@@ -26,13 +27,13 @@
 #include "platform/view/PullToRefreshHeader.h"
 #include "platform/view/View.h"
 #include "platform/view/Window.h"
+#include "settings/BuildSettings.h"
+#include "ui/OpenUrlViewController.h"
+#include "ui/TitleBarBuilder.h"
 #include "ui/ToastView.h"
 #include "ui/WaitView.h"
 #include "viewer/DetailedViewController.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonValue>
 #include <QRandomGenerator>
 #include <QUrl>
 
@@ -49,32 +50,7 @@ constexpr double kListTimeOut = 30;
 constexpr double kOnlineTimeOut = 30;
 constexpr double kAdTimeOut = 10;
 constexpr double kOnlineRetrySeconds = 8;
-constexpr qint64 kAlbumsPerPage = 15;
-
-// The body as a JSON object; none for anything else (not JSON, an array, a bare value).
-std::optional<QJsonObject> jsonObject(const QByteArray& body)
-{
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    return document.object();
-}
-
-// A missing text in a format reads "(null)", as the platform writes a missing object.
-QString textOrNull(const QJsonObject& object, const QString& key)
-{
-    const QJsonValue value = object.value(key);
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble()) {
-        const QVariant number = value.toVariant();
-        if (number.typeId() == QMetaType::LongLong)
-            return QString::number(number.toLongLong());
-        return QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest);
-    }
-    return QStringLiteral("(null)");
-}
+constexpr qint64 kAlbumsPerPage = AlbumListAnswer::kAlbumsPerPage;
 
 bool sameRequest(const std::shared_ptr<HttpRequest>& handle, const HttpRequest* request)
 {
@@ -96,51 +72,7 @@ MainViewController::~MainViewController()
     }
 }
 
-// --- Reading the answers ---------------------------------------------------------------------------
-
-qint64 MainViewController::integerValue(const QJsonObject& object, const QString& key)
-{
-    const QJsonValue value = object.value(key);
-    if (value.isDouble()) {
-        const QVariant number = value.toVariant();
-        if (number.typeId() == QMetaType::LongLong)
-            return number.toLongLong();
-        return TextNumber::saturatedInteger(value.toDouble());
-    }
-    if (value.isString())
-        return TextNumber::leadingInteger(value.toString());
-    return 0;
-}
-
-qint64 MainViewController::pageCountForTotal(qint64 total)
-{
-    if (total <= 0)
-        return 0;
-    return total / kAlbumsPerPage + (total % kAlbumsPerPage ? 1 : 0);
-}
-
-QString MainViewController::sourceLine(const QJsonObject& configuration)
-{
-    // Built in one pass from escaped pieces: server text never becomes markup, and a "%1" or "%@" in
-    // it stays as it is.
-    const QString name = textOrNull(configuration, QStringLiteral("laiyuan")).toHtmlEscaped();
-    const QString introduction = textOrNull(configuration, QStringLiteral("laiyuanjieshao")).toHtmlEscaped();
-    const QJsonValue address = configuration.value(QStringLiteral("laiyuanurl"));
-    const QUrl url(address.toString(), QUrl::StrictMode);
-    const bool linkable = address.isString() && url.isValid() && !url.host().isEmpty() &&
-                          (url.scheme() == u"http" || url.scheme() == u"https");
-    if (!linkable)
-        return name + introduction;
-    return QStringLiteral("<a href=\"") + url.toString(QUrl::FullyEncoded).toHtmlEscaped() +
-           QStringLiteral("\" target=_blank>") + name + QStringLiteral("</a>") + introduction;
-}
-
-QString MainViewController::listAddress(qint64 page, bool jianti)
-{
-    const QString base = BuildSettings::serverUrl() + QStringLiteral("/jiekou/main");
-    return base + (jianti ? QStringLiteral("s") : QString()) + QStringLiteral("/p") + QString::number(page) +
-           QStringLiteral(".html");
-}
+// --- Layout ------------------------------------------------------------------------------------------
 
 qint64 MainViewController::rowHeightForPixelWidth(int pixelWidth)
 {
@@ -216,15 +148,7 @@ void MainViewController::logoOnLeft()
 
 void MainViewController::settingButton()
 {
-    auto* button = new ImageButton(QRectF(0, 0, 24, 24));
-    button->setBackgroundImage(Images::imageNamed(QStringLiteral("home-more-nor")), ImageButton::Normal);
-    button->setBackgroundImage(Images::imageNamed(QStringLiteral("home-more-down")),
-                               ImageButton::Highlighted);
-    connect(button, &ImageButton::touchUpInside, this, &MainViewController::settingButtonClick);
-    navigationItem().setRightBarButtonItem(button);
-    if (NavigationController* stack = navigationController();
-        stack && stack->isViewLoaded() && stack->topViewController() == this)
-        stack->updateNavigationBar();
+    TitleBarBuilder::moreButton(this, [this] { settingButtonClick(); });
 }
 
 void MainViewController::settingButtonClick() {}
@@ -233,12 +157,7 @@ void MainViewController::openAD()
 {
     if (m_adurl.isEmpty())
         return;
-    NavigationController* stack = navigationController();
-    if (!stack)
-        return;
-    auto* browser = new OpenUrlViewController;
-    browser->requestUrl = m_adurl;
-    stack->pushViewControllerAnimated(browser, true);
+    OpenUrlViewController::pushOnto(navigationController(), m_adurl);
 }
 
 void MainViewController::userSetting()
@@ -494,7 +413,8 @@ bool MainViewController::requestTujiLIstWithPageAndPagecount(qint64 page, qint64
         return false;
     requesting = true;
     setRetryViewShown(false);
-    const QString address = listAddress(page, loadUserDefaultsForKey(UserDefaultsKeys::jianti()));
+    const QString address = AlbumListAnswer::listAddress(BuildSettings::serverUrl(), page,
+                                                         loadUserDefaultsForKey(UserDefaultsKeys::jianti()));
     tujiListRequest = HttpRequest::create(QUrl(address));
     tujiListRequest->setTimeOutSeconds(kListTimeOut);
     tujiListRequest->setDelegate(this);
@@ -505,33 +425,23 @@ bool MainViewController::requestTujiLIstWithPageAndPagecount(qint64 page, qint64
 
 void MainViewController::tujiJson()
 {
-    const std::optional<QJsonObject> answer = jsonObject(tujiListRequest->responseData());
-    // A readable page is an object whose "album" is an array. Anything else (not JSON, an array, an
-    // error object of a 404 or 500, "album" of another kind) keeps the list and the cached page.
-    const bool readable = answer && answer->value(QStringLiteral("album")).isArray();
-    if (!readable) {
+    const std::optional<AlbumListAnswer::Page> answer =
+        AlbumListAnswer::read(tujiListRequest->responseData());
+    if (!answer) {
         setRetryViewShown(true);
         endPull();
         return;
     }
-    total = integerValue(*answer, QStringLiteral("total"));
-    page = integerValue(*answer, QStringLiteral("page"));
-
-    QList<QJsonObject> albums;
-    const QJsonArray array = answer->value(QStringLiteral("album")).toArray();
-    albums.reserve(array.size());
-    for (const QJsonValue& value : array) {
-        if (value.isObject())
-            albums.append(value.toObject());
-    }
+    total = answer->total;
+    page = answer->page;
     const bool firstPageReload = requestFromRoot || requestFromPull;
     if (firstPageReload) {
         tujiListArray.clear();
-        Database::sharedDatabase()->replacePicListWithValues(kPicList, albums);
+        Database::sharedDatabase()->replacePicListWithValues(kPicList, answer->albums);
     }
     QList<TujiItem> items;
-    items.reserve(albums.size());
-    for (const QJsonObject& album : albums)
+    items.reserve(answer->albums.size());
+    for (const QJsonObject& album : answer->albums)
         items.append(RecordJson::tujiItem(album));
     addReadRows(items);
     tujiListArray.append(items);
@@ -566,7 +476,7 @@ void MainViewController::requestMoreTujiAt(qreal y, qreal frameHeight)
 {
     if (requesting)
         return;
-    if (page < pageCountForTotal(total)) {
+    if (page < AlbumListAnswer::pageCountForTotal(total)) {
         if (requestTujiLIstWithPageAndPagecount(page + 1, kAlbumsPerPage))
             requestFromRoot = false;
         return;
@@ -606,8 +516,7 @@ void MainViewController::didSelectRow(int row)
 
 void MainViewController::requestOnline()
 {
-    olineRequest =
-        HttpRequest::create(QUrl(BuildSettings::serverUrl() + QStringLiteral("/jiekou/online.html")));
+    olineRequest = HttpRequest::create(QUrl(OnlineConfiguration::address(BuildSettings::serverUrl())));
     olineRequest->setTimeOutSeconds(kOnlineTimeOut);
     olineRequest->setDelegate(this);
     olineRequest->startAsynchronous();
@@ -615,13 +524,14 @@ void MainViewController::requestOnline()
 
 void MainViewController::onlineJson()
 {
-    const std::optional<QJsonObject> answer = jsonObject(olineRequest->responseData());
+    const std::optional<OnlineConfiguration::Values> answer =
+        OnlineConfiguration::read(olineRequest->responseData());
     if (!answer) {
         laiyuanOlineString.clear();
         return;
     }
-    laiyuanOlineString = sourceLine(*answer);
-    adeCount = integerValue(*answer, QStringLiteral("adeshonum"));
+    laiyuanOlineString = answer->sourceLine;
+    adeCount = answer->adeshonum;
 }
 
 // --- End-page advertisements -------------------------------------------------------------------------
@@ -629,8 +539,7 @@ void MainViewController::onlineJson()
 void MainViewController::requestIPageAd()
 {
     // The previous request is not cancelled; its answer no longer matches the handle and is dropped.
-    iPageAdRequest =
-        HttpRequest::create(QUrl(BuildSettings::serverUrl() + QStringLiteral("/jiekou/endpage/ad1.html")));
+    iPageAdRequest = HttpRequest::create(QUrl(EndPageAdAnswer::address(BuildSettings::serverUrl())));
     iPageAdRequest->setTimeOutSeconds(kAdTimeOut);
     iPageAdRequest->setDelegate(this);
     iPageAdRequest->startAsynchronous();
@@ -638,17 +547,10 @@ void MainViewController::requestIPageAd()
 
 void MainViewController::iPageAdJson()
 {
-    const std::optional<QJsonObject> answer = jsonObject(iPageAdRequest->responseData());
-    if (!answer)
+    const std::optional<QList<AdeItem>> ads = EndPageAdAnswer::read(iPageAdRequest->responseData());
+    if (!ads)
         return;
-    const QJsonValue totalValue = answer->value(QStringLiteral("total"));
-    if (totalValue.isString() && totalValue.toString() == u"0")
-        return;
-    const QJsonArray ads = answer->value(QStringLiteral("ad")).toArray();
-    for (const QJsonValue& ad : ads) {
-        if (ad.isObject())
-            iPageAdArray.append(RecordJson::adeItem(ad.toObject()));
-    }
+    iPageAdArray.append(*ads);
     adeAddData();
     createAde();
 }
@@ -657,28 +559,7 @@ void MainViewController::adeAddData()
 {
     if (iPageAdArray.isEmpty())
         return;
-    Databasead* store = Databasead::sharedDatabase();
-    for (qsizetype i = 0; i < iPageAdArray.size();) {
-        const std::optional<QString> id = iPageAdArray.at(i).ids();
-        const QString today = nowDate();
-        if (store->selectCountWithAdid(id) < 1) {
-            store->insertintoAdDataAndDate(id, today);
-            ++i;
-            continue;
-        }
-        const std::optional<QString> date = store->selectDateWithAdid(id);
-        if (date && *date == today) {
-            if (store->selectAdCountWithAdid(id) >= adeCount) {
-                // The entry that moves into this place is looked at next.
-                iPageAdArray.removeAt(i);
-                continue;
-            }
-        } else {
-            store->updateAdCountWhereAdid(0, id);
-            store->updateAdDateWhereAdid(today, id);
-        }
-        ++i;
-    }
+    EndPageAdPick::keepShowableToday(iPageAdArray, Databasead::sharedDatabase(), nowDate(), adeCount);
 }
 
 QString MainViewController::nowDate() const
@@ -697,36 +578,15 @@ void MainViewController::createAde()
 {
     if (iPageAdArray.isEmpty() || adeBgView)
         return;
-    const QRect screen = DeviceProfile::current().bounds();
-    const qreal W = screen.width();
-    const qreal H = screen.height();
-    const qreal A = W;
-
-    adeBgView = new View(QRectF(0, -20, W, H), view());
-    adeBgView->setBackgroundColor(QColor(0, 0, 0, 204));
-    // The background takes every touch on it while shown, so the list below it gets none.
-    adeBgView->setAttribute(Qt::WA_NoMousePropagation);
-
-    const qreal w = 0.77 * A;
-    adeView = new View(QRectF(0, 0, w, 1.46 * w), adeBgView);
-    View::setCenter(adeView, QPointF(W / 2, H / 2 - 20));
-    adeView->setBackgroundColor(Qt::white);
-    adeView->setCornerRadius(4);
-    adeView->setBorder(1, Qt::white);
-
-    adeImgView = new ImageView(QRectF(0, 0, w, 1.46 * w), adeView);
-    adeImgView->setContentMode(ImageView::ContentMode::ScaleAspectFit);
-
-    adeLinkButton = new ImageButton(QRectF(0, 0, w, 1.46 * w), adeView);
+    const EndPageAdOverlay::Views overlay =
+        EndPageAdOverlay::build(view(), DeviceProfile::current().bounds());
+    adeBgView = overlay.background;
+    adeView = overlay.card;
+    adeImgView = overlay.image;
+    adeLinkButton = overlay.link;
+    adeCloseButton = overlay.close;
     connect(adeLinkButton, &ImageButton::touchUpInside, this, &MainViewController::closeAndOpenUrl);
-
-    adeCloseButton = new ImageButton(QRectF(w - 50, 0, 50, 50), adeView);
-    adeCloseButton->setBackgroundImage(Images::imageNamed(QStringLiteral("adeclose")), ImageButton::Normal);
     connect(adeCloseButton, &ImageButton::touchUpInside, this, &MainViewController::closeButtonClick);
-
-    // Hidden at alpha 0: it takes no touches until it is shown.
-    View::setAlpha(adeBgView, 0);
-    adeBgView->raise();
 }
 
 void MainViewController::uploadAde()
@@ -742,33 +602,27 @@ void MainViewController::uploadAde()
         const std::optional<QString> image = picked.adimg1();
         ImageLoader::shared().setImageWithURL(adeImgView, QUrl(image.value_or(QString())));
     }
-    Databasead* store = Databasead::sharedDatabase();
-    store->updateAdCountWhereAdid(store->selectAdCountWithAdid(picked.ids()) + 1, picked.ids());
+    EndPageAdPick::countShowing(Databasead::sharedDatabase(), picked);
 }
 
 void MainViewController::showAde()
 {
     if (!visitAde || !adeBgView)
         return;
-    View::setScale(adeBgView, 1.1);
-    Animator::animate(this, adeBgView, Animator::Property::Alpha, 1.0, 0.6);
+    EndPageAdOverlay::show(this, adeBgView);
 }
 
 void MainViewController::closeButtonClick()
 {
     if (adeBgView)
-        Animator::animate(this, adeBgView, Animator::Property::Alpha, 0.0, 0.3);
+        EndPageAdOverlay::hide(this, adeBgView);
 }
 
 void MainViewController::closeAndOpenUrl()
 {
-    auto* browser = new OpenUrlViewController;
-    browser->requestUrl = visitAde ? visitAde->adurl().value_or(QString()) : QString();
+    const QString address = visitAde ? visitAde->adurl().value_or(QString()) : QString();
     closeButtonClick();
-    if (NavigationController* stack = navigationController())
-        stack->pushViewControllerAnimated(browser, true);
-    else
-        delete browser;
+    OpenUrlViewController::pushOnto(navigationController(), address);
 }
 
 // --- HTTP ----------------------------------------------------------------------------------------------

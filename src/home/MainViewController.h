@@ -127,18 +127,6 @@ public:
     void requestFinished(HttpRequest* request) override;
     void requestFailed(HttpRequest* request) override;
 
-    // --- Reading the answers (pure) -------------------------------------------------------------------
-    // An integer member as number or text: a number is truncated, a text gives its leading integer
-    // ("3.8" is 3), both saturate; absent or any other kind reads 0.
-    static qint64 integerValue(const QJsonObject& object, const QString& key);
-    // Pages of a list of `total` albums, 15 a page (0 for 0 or less).
-    static qint64 pageCountForTotal(qint64 total);
-    // The picture-source line: a link to "laiyuanurl" with the text "laiyuan", followed by
-    // "laiyuanjieshao". The texts are escaped; the link is made only for an http or https address.
-    static QString sourceLine(const QJsonObject& configuration);
-    // The album-list page address under the content server.
-    static QString listAddress(qint64 page, bool jianti);
-
     // --- State --------------------------------------------------------------------------------------
     std::shared_ptr<HttpRequest> iPageAdRequest;
     QList<AdeItem> iPageAdArray;

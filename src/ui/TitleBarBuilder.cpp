@@ -44,3 +44,16 @@ ImageButton* TitleBarBuilder::returnButton(ViewController* screen, const QString
     refreshBar(screen);
     return button;
 }
+
+ImageButton* TitleBarBuilder::moreButton(ViewController* screen, std::function<void()> onClick)
+{
+    auto* button = new ImageButton(QRectF(0, 0, 24, 24));
+    button->setBackgroundImage(Images::imageNamed(QStringLiteral("home-more-nor")), ImageButton::Normal);
+    button->setBackgroundImage(Images::imageNamed(QStringLiteral("home-more-down")),
+                               ImageButton::Highlighted);
+    if (onClick)
+        QObject::connect(button, &ImageButton::touchUpInside, screen, std::move(onClick));
+    screen->navigationItem().setRightBarButtonItem(button);
+    refreshBar(screen);
+    return button;
+}

@@ -8,7 +8,7 @@ class ImageButton;
 class Label;
 class ViewController;
 
-// The title label and back button that each side screen puts into its navigation bar.
+// The title label, back button and "more" button that the screens put into their navigation bars.
 class TitleBarBuilder
 {
 public:
@@ -21,4 +21,8 @@ public:
     // `onClick` while the screen lives. The navigation item owns the button.
     static ImageButton* returnButton(ViewController* screen, const QString& normalImage,
                                      const QString& pressedImage, std::function<void()> onClick);
+    // The 24 x 24 "more" button (packaged images "home-more-nor" and "home-more-down") set as the
+    // screen's right bar item; a release inside it calls `onClick` while the screen lives. The
+    // navigation item owns the button.
+    static ImageButton* moreButton(ViewController* screen, std::function<void()> onClick);
 };

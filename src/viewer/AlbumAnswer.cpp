@@ -4,7 +4,6 @@
 #include "data/RecordJson.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringDecoder>
 
@@ -40,11 +39,10 @@ AlbumAnswer::Result AlbumAnswer::read(const QByteArray& body)
     const QString text = cleanBody(body, &utf8);
     if (!utf8)
         return result;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const std::optional<QJsonObject> document = JsonText::object(text.toUtf8());
+    if (!document)
         return result;
-    const QJsonObject answer = document.object();
+    const QJsonObject& answer = *document;
     // The member is a text; a number 0 says the same thing and is read the same way.
     if (JsonText::text(answer, QStringLiteral("counttotal")) == QStringLiteral("0")) {
         result.outcome = Outcome::NoPictures;

@@ -1,6 +1,5 @@
 #include "viewer/DetailedViewController.h"
 
-#include "app/BuildSettings.h"
 #include "data/Database.h"
 #include "data/UserDefaultsKeys.h"
 #include "data/UserSetting.h"
@@ -25,12 +24,13 @@
 #include "platform/view/Transition.h"
 #include "platform/view/View.h"
 #include "platform/web/WebView.h"
+#include "settings/BuildSettings.h"
+#include "ui/OpenUrlViewController.h"
 #include "ui/ToastView.h"
 #include "ui/WaitView.h"
 #include "viewer/AlbumAnswer.h"
 #include "viewer/CaptionHtml.h"
 #include "viewer/DetailedViewControllerDelegate.h"
-#include "viewer/InAppBrowser.h"
 #include "viewer/PageStrip.h"
 #include "viewer/PagerRules.h"
 
@@ -535,11 +535,7 @@ void DetailedViewController::pushBrowser(const QString& address)
     if (m_leaving)
         return;
     emit browserRequested(address);
-    NavigationController* stack = navigationController();
-    if (!stack)
-        return;
-    if (ViewController* browser = InAppBrowser::make(address))
-        stack->pushViewControllerAnimated(browser, true);
+    OpenUrlViewController::pushOnto(navigationController(), address);
 }
 
 // ---- Settled pages and drags --------------------------------------------------------------------

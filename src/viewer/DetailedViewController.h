@@ -150,7 +150,7 @@ public:
     bool hasEndPage() const;
 
 signals:
-    // The viewer pushed the in-app browser for `address` (or would have, without a browser maker).
+    // The viewer opens the in-app browser for `address` (pushed when the viewer is in a navigation stack).
     void browserRequested(const QString& address);
 
 protected:

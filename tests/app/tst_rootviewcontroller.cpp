@@ -1,7 +1,6 @@
 // The splash screen in a real window against a loopback server: the launch pause, the launch
 // defaults, the logo and advertisement geometry, every form of the advertisement answer, the tap and
 // the single hand-over to the home list.
-#include "app/BuildSettings.h"
 #include "app/RootViewController.h"
 #include "platform/core/Application.h"
 #include "platform/core/DeviceProfile.h"
@@ -12,6 +11,7 @@
 #include "platform/view/NavigationController.h"
 #include "platform/view/View.h"
 #include "platform/view/Window.h"
+#include "settings/BuildSettings.h"
 #include "ui/NavigationControllerPro.h"
 
 #include "TempCaches.h"

@@ -189,7 +189,7 @@ void TestDatabase::favourites()
     QCOMPARE(first.lenspostlink(), OptionalText(QStringLiteral("http://h/src")));
     QCOMPARE(items[1].title(), OptionalText(QStringLiteral("第二")));
 
-    db->deleteDataWhereId(QStringLiteral("p1"));
+    QVERIFY(db->deleteDataWhereId(QStringLiteral("p1")));
     QVERIFY(!db->selectShoucangWithPicid(QStringLiteral("p1")));
     QCOMPARE(db->selectShouCangData().size(), 1);
     QVERIFY(db->selectShoucangWithPicid(QStringLiteral("p2")));

@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QtTest>
 
+#include <limits>
+
 using OptionalText = std::optional<QString>;
 
 class TestRecords : public QObject
@@ -18,6 +20,10 @@ private slots:
     void memberText();
     void dictionaryValueText_data();
     void dictionaryValueText();
+    void bodyAsObject_data();
+    void bodyAsObject();
+    void memberReadings_data();
+    void memberReadings();
     void tujiItemFields();
     void detailedItemFields();
     void adeItemFields();
@@ -97,6 +103,86 @@ void TestRecords::dictionaryValueText()
     QCOMPARE(text.has_value(), expected.isValid());
     if (text)
         QCOMPARE(*text, expected.toString());
+}
+
+void TestRecords::bodyAsObject_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("isObject");
+
+    QTest::newRow("object") << QByteArray(R"({"a":1})") << true;
+    QTest::newRow("empty object") << QByteArray("{}") << true;
+    QTest::newRow("blanks around") << QByteArray(" \n{\"a\":1}\n ") << true;
+    QTest::newRow("array") << QByteArray(R"([{"a":1}])") << false;
+    QTest::newRow("bare text") << QByteArray(R"("a")") << false;
+    QTest::newRow("bare number") << QByteArray("5") << false;
+    QTest::newRow("empty body") << QByteArray() << false;
+    QTest::newRow("HTML") << QByteArray("<html><body>Not Found</body></html>") << false;
+    QTest::newRow("cut off") << QByteArray(R"({"a":)") << false;
+    QTest::newRow("trailing garbage") << QByteArray(R"({"a":1}x)") << false;
+    QTest::newRow("two objects") << QByteArray(R"({"a":1}{"b":2})") << false;
+}
+
+void TestRecords::bodyAsObject()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, isObject);
+    const std::optional<QJsonObject> object = JsonText::object(body);
+    QCOMPARE(object.has_value(), isObject);
+}
+
+// One member read each way the answers are read: as a record's text, as a text-only member, as a
+// format writes it, and as an integer.
+void TestRecords::memberReadings_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<OptionalText>("text");
+    QTest::addColumn<OptionalText>("string");
+    QTest::addColumn<QString>("formatted");
+    QTest::addColumn<qint64>("integer");
+
+    const OptionalText none;
+    const QString null = QStringLiteral("(null)");
+    const qint64 max = std::numeric_limits<qint64>::max();
+    const qint64 min = std::numeric_limits<qint64>::min();
+    QTest::newRow("absent") << QByteArray("{}") << none << none << null << qint64(0);
+    QTest::newRow("null") << QByteArray(R"({"v":null})") << none << none << null << qint64(0);
+    QTest::newRow("empty text") << QByteArray(R"({"v":""})") << OptionalText("") << OptionalText("")
+                                << QString("") << qint64(0);
+    QTest::newRow("text with a real") << QByteArray(R"({"v":"3.8"})") << OptionalText("3.8")
+                                      << OptionalText("3.8") << QString("3.8") << qint64(3);
+    QTest::newRow("text with blanks and sign") << QByteArray(R"({"v":" -12px"})") << OptionalText(" -12px")
+                                               << OptionalText(" -12px") << QString(" -12px") << qint64(-12);
+    QTest::newRow("text beyond the range")
+        << QByteArray(R"({"v":"99999999999999999999"})") << OptionalText("99999999999999999999")
+        << OptionalText("99999999999999999999") << QString("99999999999999999999") << max;
+    QTest::newRow("integer") << QByteArray(R"({"v":40})") << OptionalText("40") << none << QString("40")
+                             << qint64(40);
+    QTest::newRow("real") << QByteArray(R"({"v":-3.8})") << OptionalText("-3.8") << none << QString("-3.8")
+                          << qint64(-3);
+    QTest::newRow("real beyond the range")
+        << QByteArray(R"({"v":-1e30})") << OptionalText("-1000000000000000000000000000000") << none
+        << QString("-1000000000000000000000000000000") << min;
+    // A format writes a boolean member as it writes any object it does not know: "(null)".
+    QTest::newRow("true") << QByteArray(R"({"v":true})") << OptionalText("1") << none << null << qint64(0);
+    QTest::newRow("array") << QByteArray(R"({"v":["7"]})") << none << none << null << qint64(0);
+    QTest::newRow("object") << QByteArray(R"({"v":{"v":7}})") << none << none << null << qint64(0);
+}
+
+void TestRecords::memberReadings()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(OptionalText, text);
+    QFETCH(OptionalText, string);
+    QFETCH(QString, formatted);
+    QFETCH(qint64, integer);
+    const std::optional<QJsonObject> object = JsonText::object(json);
+    QVERIFY(object);
+    const QString key = QStringLiteral("v");
+    QCOMPARE(JsonText::text(*object, key), text);
+    QCOMPARE(JsonText::string(*object, key), string);
+    QCOMPARE(JsonText::formatText(*object, key), formatted);
+    QCOMPARE(JsonText::integer(*object, key), integer);
 }
 
 void TestRecords::tujiItemFields()

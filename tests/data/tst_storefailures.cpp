@@ -38,7 +38,9 @@ private:
         db->insertintoShoucangWithValues(favourite);
         QVERIFY(!db->selectShoucangWithPicid(QStringLiteral("1")));
         QVERIFY(db->selectShouCangData().isEmpty());
-        db->deleteDataWhereId(QStringLiteral("1"));
+        QVERIFY(db->selectShouCangData(0, 5).isEmpty());
+        QCOMPARE(db->countShouCang(), 0);
+        QVERIFY(!db->deleteDataWhereId(QStringLiteral("1")));
 
         Databasead* ads = Databasead::sharedDatabase();
         ads->insertintoAdDataAndDate(QStringLiteral("1"), QStringLiteral("2026-12-14"));

@@ -3,19 +3,20 @@
 // rating prompt and the content server's broken answers.
 #include "home/MainViewController.h"
 
-#include "app/BuildSettings.h"
 #include "data/Database.h"
 #include "data/DatabaseCopier.h"
 #include "data/Databasead.h"
+#include "data/JsonText.h"
 #include "data/UserDefaultsKeys.h"
 #include "data/UserSetting.h"
-#include "home/OpenUrlViewController.h"
+#include "home/AlbumListAnswer.h"
+#include "home/OnlineConfiguration.h"
 #include "home/TujiCell.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/PropertyList.h"
+#include "platform/core/SystemOpener.h"
 #include "platform/core/UserDefaults.h"
-#include "platform/kits/SystemOpener.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/view/AlertController.h"
 #include "platform/view/Animator.h"
@@ -26,7 +27,9 @@
 #include "platform/view/TableView.h"
 #include "platform/view/View.h"
 #include "platform/view/Window.h"
+#include "settings/BuildSettings.h"
 #include "ui/NavigationControllerPro.h"
+#include "ui/OpenUrlViewController.h"
 #include "ui/ToastView.h"
 #include "ui/WaitView.h"
 
@@ -316,8 +319,8 @@ void tst_MainViewController::answerReading()
     QFETCH(QString, line);
     const QJsonObject object = QJsonDocument::fromJson(json).object();
     QVERIFY(!object.isEmpty());
-    QCOMPARE(MainViewController::integerValue(object, QStringLiteral("v")), integer);
-    QCOMPARE(MainViewController::sourceLine(object), line);
+    QCOMPARE(JsonText::integer(object, QStringLiteral("v")), integer);
+    QCOMPARE(OnlineConfiguration::sourceLine(object), line);
 }
 
 void tst_MainViewController::pageCount_data()
@@ -338,7 +341,7 @@ void tst_MainViewController::pageCount()
 {
     QFETCH(qint64, total);
     QFETCH(qint64, pages);
-    QCOMPARE(MainViewController::pageCountForTotal(total), pages);
+    QCOMPARE(AlbumListAnswer::pageCountForTotal(total), pages);
 }
 
 void tst_MainViewController::rowHeightAndLayoutByPixelWidth_data()

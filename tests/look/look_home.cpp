@@ -1,12 +1,12 @@
 // A test window for a look under Xvfb: the home list in its navigation stack against the content
 // server given with --server, without the splash. Ctrl+E stands in for the album viewer being left
 // after a row tap: it shows the end-page advertisement picked at that tap.
-#include "app/BuildSettings.h"
 #include "app/CommandLine.h"
 #include "data/DatabaseCopier.h"
 #include "home/MainViewController.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/view/Window.h"
+#include "settings/BuildSettings.h"
 #include "ui/NavigationControllerPro.h"
 
 #include <QApplication>

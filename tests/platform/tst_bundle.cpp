@@ -1,7 +1,7 @@
 // The application package: packaged files by name and type, the string table and the caches folder.
-#include "app/BuildSettings.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Storage.h"
+#include "settings/BuildSettings.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
 // The system opener hands only web and mail addresses to the desktop.
-#include "platform/kits/SystemOpener.h"
+#include "platform/core/SystemOpener.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #include "ScreenTestFixture.h"
 
 #include "platform/core/Bundle.h"
-#include "platform/kits/SystemOpener.h"
+#include "platform/core/SystemOpener.h"
 #include "platform/net/ImageLoader.h"
 #include "platform/view/Window.h"
 

@@ -1,14 +1,11 @@
 // The album viewer as the application opens it: a row tap on the home list pushes it with the album's
 // values, leaving it brings back the visit's end-page advertisement, and its links open the in-app
 // browser the application installs at start-up.
-#include "app/AppDelegate.h"
-#include "app/BuildSettings.h"
 #include "data/Database.h"
 #include "data/DatabaseCopier.h"
 #include "data/Databasead.h"
 #include "data/UserDefaultsKeys.h"
 #include "home/MainViewController.h"
-#include "home/OpenUrlViewController.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/view/ImageButton.h"
@@ -20,9 +17,10 @@
 #include "platform/view/Transition.h"
 #include "platform/view/View.h"
 #include "platform/view/Window.h"
+#include "settings/BuildSettings.h"
 #include "ui/NavigationControllerPro.h"
+#include "ui/OpenUrlViewController.h"
 #include "viewer/DetailedViewController.h"
-#include "viewer/InAppBrowser.h"
 
 #include "TempCaches.h"
 #include "TestClock.h"
@@ -103,13 +101,11 @@ void TestAlbumFromHome::init()
     m_server->setBody(
         kOnline,
         R"({"laiyuan":"L","laiyuanurl":"http://src.example/","laiyuanjieshao":"J","adeshonum":"2"})");
-    AppDelegate::installInAppBrowser();
 }
 
 void TestAlbumFromHome::cleanup()
 {
     Transition::finishAll();
-    InAppBrowser::setMaker({});
     m_clock->advance(30);
     m_window.reset();
     m_server.reset();

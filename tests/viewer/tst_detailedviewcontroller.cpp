@@ -2,10 +2,10 @@
 // server: what each answer builds, settled pages, drags past the end, leaving, zoom, memory warnings.
 #include "viewer/DetailedViewController.h"
 
-#include "app/BuildSettings.h"
 #include "data/UserDefaultsKeys.h"
 #include "data/UserSetting.h"
 #include "platform/core/DeviceProfile.h"
+#include "platform/core/SystemOpener.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/ImageLoader.h"
@@ -19,12 +19,13 @@
 #include "platform/view/View.h"
 #include "platform/view/Window.h"
 #include "platform/web/WebView.h"
+#include "settings/BuildSettings.h"
 #include "ui/NavigationControllerPro.h"
+#include "ui/OpenUrlViewController.h"
 #include "ui/PortraitViewController.h"
 #include "ui/ToastView.h"
 #include "ui/WaitView.h"
 #include "viewer/DetailedViewControllerDelegate.h"
-#include "viewer/InAppBrowser.h"
 
 #include "TempCaches.h"
 #include "TestClock.h"
@@ -124,6 +125,8 @@ private:
     void dragPager(qreal dx, qreal velocity = 0);
     void settleOn(int page);
     void tap(QWidget* view, QPoint at, bool twice);
+    // Adds the address of the in-app browser on top of the stack to m_browsers when it is a new one.
+    void noteBrowser();
     // n records whose pictures are 1280 x 960 JPEGs served at /<prefix><i>.jpg, caches emptied.
     QJsonArray photoAlbum(const QString& prefix, int n);
 
@@ -135,7 +138,17 @@ private:
     QPointer<HomeList> m_home;
     QPointer<DetailedViewController> m_viewer;
     QStringList m_browsers;
+    QPointer<OpenUrlViewController> m_lastBrowser;
 };
+
+void TestDetailedViewController::noteBrowser()
+{
+    auto* browser = qobject_cast<OpenUrlViewController*>(m_nav->topViewController());
+    if (browser && browser != m_lastBrowser) {
+        m_lastBrowser = browser;
+        m_browsers << browser->requestUrl;
+    }
+}
 
 void TestDetailedViewController::init()
 {
@@ -152,16 +165,15 @@ void TestDetailedViewController::init()
     m_window->makeKeyAndVisible();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     m_browsers.clear();
-    InAppBrowser::setMaker([this](const QString& address) {
-        m_browsers << address;
-        return new PortraitViewController;
-    });
+    m_lastBrowser = nullptr;
+    // A mail link handed to the browser goes on to the system: record it, open nothing.
+    SystemOpener::setHandler([](const QUrl&) { return true; });
 }
 
 void TestDetailedViewController::cleanup()
 {
     m_server->releaseStalled();
-    InAppBrowser::setMaker({});
+    SystemOpener::setHandler({});
     // Let queued toasts run out before their window goes.
     m_clock->advance(30);
     m_window.reset();
@@ -647,6 +659,7 @@ void TestDetailedViewController::singleTapWaitsForTheDoubleTap()
     QCOMPARE(opened.size(), 0);
     m_clock->advance(TapGestureRecognizer::doubleTapSeconds() + 0.1);
     QCOMPARE(opened.size(), 1);
+    noteBrowser();
     QCOMPARE(m_browsers, QStringList{QStringLiteral("http://example.invalid/p")});
     m_clock->advance(1);
     m_nav->popViewControllerAnimated(false);
@@ -677,12 +690,15 @@ void TestDetailedViewController::captionLinks()
     QVERIFY(m_viewer->captionShouldStartLoad(QUrl("http://x/y"), "http", 5));
     QCOMPARE(opened.size(), 0);
     QVERIFY(!m_viewer->captionShouldStartLoad(QUrl("mailto:a@b.c"), "mailto", 0));
+    noteBrowser();
     // Covered by the browser, the caption sends nothing more; uncovered, it does again.
     QVERIFY(m_viewer->captionShouldStartLoad(QUrl("http://p.example/li"), "http", 0));
+    noteBrowser();
     m_clock->advance(1);
     m_nav->popViewControllerAnimated(false);
     m_clock->advance(1);
     QVERIFY(!m_viewer->captionShouldStartLoad(QUrl("http://p.example/li"), "http", 0));
+    noteBrowser();
     QCOMPARE(m_browsers, (QStringList{"mailto:a@b.c", "http://p.example/li"}));
 }
 

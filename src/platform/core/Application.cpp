@@ -1,7 +1,7 @@
 #include "platform/core/Application.h"
 
 #include "platform/core/ApplicationDelegate.h"
-#include "platform/kits/SystemOpener.h"
+#include "platform/core/SystemOpener.h"
 
 #include <QApplication>
 #include <QFont>

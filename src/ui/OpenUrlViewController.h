@@ -8,6 +8,7 @@
 
 class AlertController;
 class Label;
+class NavigationController;
 class Spinner;
 class WebView;
 
@@ -22,6 +23,10 @@ class OpenUrlViewController : public PortraitViewController, public WebViewDeleg
     Q_OBJECT
 public:
     explicit OpenUrlViewController(QObject* parent = nullptr);
+
+    // Every screen opens the browser this way: a new browser for `address`, pushed with animation
+    // onto `stack`. Nothing opens without a stack (nullptr then).
+    static OpenUrlViewController* pushOnto(NavigationController* stack, const QString& address);
 
     // The address to show; set by the caller before the screen is pushed.
     QString requestUrl;

@@ -1,5 +1,5 @@
 // The in-app browser on a real navigation stack in a window, against pages on a loopback server.
-#include "home/OpenUrlViewController.h"
+#include "ui/OpenUrlViewController.h"
 
 #include "platform/core/DeviceProfile.h"
 #include "platform/view/AlertController.h"

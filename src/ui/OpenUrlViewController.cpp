@@ -1,11 +1,9 @@
-#include "home/OpenUrlViewController.h"
+#include "ui/OpenUrlViewController.h"
 
 #include "platform/core/Bundle.h"
 #include "platform/core/DeviceProfile.h"
-#include "platform/kits/SystemOpener.h"
+#include "platform/core/SystemOpener.h"
 #include "platform/view/AlertController.h"
-#include "platform/view/ImageButton.h"
-#include "platform/view/Images.h"
 #include "platform/view/Label.h"
 #include "platform/view/NavigationController.h"
 #include "platform/view/Spinner.h"
@@ -43,6 +41,16 @@ QUrl storeWebPage(const QUrl& storeUrl)
 
 OpenUrlViewController::OpenUrlViewController(QObject* parent) : PortraitViewController(parent) {}
 
+OpenUrlViewController* OpenUrlViewController::pushOnto(NavigationController* stack, const QString& address)
+{
+    if (!stack)
+        return nullptr;
+    auto* browser = new OpenUrlViewController;
+    browser->requestUrl = address;
+    stack->pushViewControllerAnimated(browser, true);
+    return browser;
+}
+
 void OpenUrlViewController::viewDidLoad()
 {
     PortraitViewController::viewDidLoad();
@@ -75,15 +83,7 @@ void OpenUrlViewController::returnButton()
 
 void OpenUrlViewController::funButton()
 {
-    auto* button = new ImageButton(QRectF(0, 0, 24, 24));
-    button->setBackgroundImage(Images::imageNamed(QStringLiteral("home-more-nor")), ImageButton::Normal);
-    button->setBackgroundImage(Images::imageNamed(QStringLiteral("home-more-down")),
-                               ImageButton::Highlighted);
-    connect(button, &ImageButton::touchUpInside, this, &OpenUrlViewController::funButtonClick);
-    navigationItem().setRightBarButtonItem(button);
-    if (NavigationController* stack = navigationController();
-        stack && stack->isViewLoaded() && stack->topViewController() == this)
-        stack->updateNavigationBar();
+    TitleBarBuilder::moreButton(this, [this] { funButtonClick(); });
 }
 
 void OpenUrlViewController::createWebView()

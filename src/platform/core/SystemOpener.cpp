@@ -1,4 +1,4 @@
-#include "platform/kits/SystemOpener.h"
+#include "platform/core/SystemOpener.h"
 
 #include <QDesktopServices>
 

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The album-list pages: their addresses under the content server and the reading of one page.
+class AlbumListAnswer
+{
+public:
+    // Albums on a full page; the server chooses it, the address does not carry it.
+    static constexpr qint64 kAlbumsPerPage = 15;
+
+    struct Page
+    {
+        qint64 total = 0; // albums on the server, all pages together
+        qint64 page = 0;  // the number of this page
+        QList<QJsonObject> albums;
+    };
+
+    // "<server>/jiekou/main/p<page>.html", or under "mains" with simplified characters on.
+    static QString listAddress(const QString& serverBase, qint64 page, bool jianti);
+    // Pages of a list of `total` albums, a full page each (0 for 0 or less).
+    static qint64 pageCountForTotal(qint64 total);
+    // A readable page is an object whose "album" is an array; its elements that are not objects are
+    // left out. Anything else (not JSON, an array, the error object of a 404 or 500, "album" of
+    // another kind) has no value: the list and the cached page stay as they are.
+    static std::optional<Page> read(const QByteArray& body);
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "data/AdeItem.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The end-page advertisement answer: its address and the advertisements it brings.
+class EndPageAdAnswer
+{
+public:
+    // "<server>/jiekou/endpage/ad1.html".
+    static QString address(const QString& serverBase);
+    // The advertisements of the answer's "ad" array (elements that are not objects, or an "ad" that
+    // is no array, bring none). No value when the body is not a JSON object or its "total" is the
+    // text "0": such an answer changes nothing at all.
+    static std::optional<QList<AdeItem>> read(const QByteArray& body);
+};

@@ -1,0 +1,227 @@
+#include "more/ShouCangListViewController.h"
+
+#include "more/ShoucangCell.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DeviceProfile.h"
+#include "platform/net/ImageLoader.h"
+#include "platform/view/ImageView.h"
+#include "platform/view/Images.h"
+#include "platform/view/Label.h"
+#include "platform/view/NavigationController.h"
+#include "platform/view/View.h"
+#include "ui/TitleBarBuilder.h"
+
+#include <QEvent>
+#include <QMetaObject>
+#include <QUrl>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QColor kBackground(220, 223, 226);
+const QColor kEmptyTextColour(135, 137, 138);
+constexpr qint64 kRowHeight = 250;
+constexpr int kEmptyFrames = 25;
+constexpr double kEmptyAnimationSeconds = 1.0;
+constexpr double kEmptyAnimationDelay = 0.3;
+
+} // namespace
+
+ShouCangListViewController::ShouCangListViewController(QObject* parent) : PortraitViewController(parent) {}
+
+void ShouCangListViewController::viewDidLoad()
+{
+    PortraitViewController::viewDidLoad();
+    if (auto* root = qobject_cast<View*>(view()))
+        root->setBackgroundColor(kBackground);
+    setTitleView(QStringLiteral("我的收藏"));
+    returnButton();
+    format();
+    loadviews();
+}
+
+void ShouCangListViewController::viewWillAppear(bool animated)
+{
+    PortraitViewController::viewWillAppear(animated);
+    showList();
+}
+
+void ShouCangListViewController::showList()
+{
+    // A list that was empty at load has no table: there is nothing to reload.
+    if (tujiLIstTable)
+        tujiLIstTable->reloadData();
+    if ((!tujiListArray || tujiListArray->isEmpty()) && !nopicView)
+        createNoPicView();
+}
+
+ShouCangListViewController::DisplayState ShouCangListViewController::displayState() const
+{
+    if (!nopicView)
+        return DisplayState::List;
+    return tujiLIstTable ? DisplayState::Emptied : DisplayState::EmptyAtLoad;
+}
+
+// --- Steps -------------------------------------------------------------------------------------------
+
+void ShouCangListViewController::setTitleView(const QString& text)
+{
+    TitleBarBuilder::setTitleView(this, text);
+}
+
+void ShouCangListViewController::returnButton()
+{
+    TitleBarBuilder::returnButton(this, QStringLiteral("back-nor"), QStringLiteral("back-down"),
+                                  [this] { returnButtonClick(); });
+}
+
+void ShouCangListViewController::returnButtonClick()
+{
+    if (NavigationController* stack = navigationController())
+        stack->popViewControllerAnimated(true);
+}
+
+void ShouCangListViewController::format()
+{
+    hanggao = kRowHeight;
+    loadShoucangData();
+}
+
+void ShouCangListViewController::loadShoucangData()
+{
+    // The rows of the first screen are read at once, the rest right after the list is first drawn.
+    const qreal height = View::frame(view()).height();
+    const qint64 firstScreen = hanggao > 0 ? qint64(std::ceil(height / qreal(hanggao))) + 1 : -1;
+    tujiListArray = std::make_shared<FavouritesList>(FavouritesList::fromMainStore(firstScreen));
+}
+
+void ShouCangListViewController::readRestOfList()
+{
+    if (!tujiListArray || tujiListArray->isFullyRead())
+        return;
+    const qsizetype counted = tujiListArray->size();
+    tujiListArray->readRest();
+    // The count and the rows come from one reading, so this only matters if the store changed.
+    if (tujiListArray->size() != counted)
+        showList();
+}
+
+bool ShouCangListViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == tujiLIstTable && event->type() == QEvent::Paint) {
+        tujiLIstTable->removeEventFilter(this);
+        QMetaObject::invokeMethod(this, &ShouCangListViewController::readRestOfList, Qt::QueuedConnection);
+    }
+    return PortraitViewController::eventFilter(watched, event);
+}
+
+void ShouCangListViewController::loadviews()
+{
+    if (tujiListArray && !tujiListArray->isEmpty())
+        createTujiListTable();
+    else
+        createNoPicView();
+}
+
+void ShouCangListViewController::createTujiListTable()
+{
+    const QRectF bounds = View::frame(view());
+    // Before 7.0 the bars sit above the screen's view; from 7.0 on the view also runs under them.
+    const qreal barsHeight = DeviceProfile::current().systemVersionNumber() < 7.0 ? 44 : 64;
+    tujiLIstTable = new TableView(QRectF(0, 0, bounds.width(), bounds.height() - barsHeight),
+                                  TableView::Style::Plain, view());
+    tujiLIstTable->setSeparatorStyleNone(true);
+    tujiLIstTable->setDataSource(this);
+    tujiLIstTable->setTableDelegate(this);
+    // Stops a flick almost at once: one picture at a time rather than a long glide.
+    tujiLIstTable->setDecelerationRate(0.5);
+    tujiLIstTable->setBackgroundColor(kBackground);
+    tujiLIstTable->setRowHeight(qreal(hanggao));
+    tujiLIstTable->installEventFilter(this);
+    tujiLIstTable->show();
+}
+
+void ShouCangListViewController::createNoPicView()
+{
+    const qreal width = View::frame(view()).width();
+    nopicView = new ImageView(QRectF((width - 168) / 2, 100, 168, 116), view());
+    nopicView->setImage(Images::imageNamed(QStringLiteral("25")));
+    QList<QPixmap> frames;
+    frames.reserve(kEmptyFrames);
+    for (int i = 1; i <= kEmptyFrames; ++i)
+        frames.append(Images::imageNamed(QString::number(i)));
+    nopicView->setAnimationImages(frames);
+    nopicView->setAnimationRepeatCount(1);
+    nopicView->setAnimationDuration(kEmptyAnimationSeconds);
+    nopicView->show();
+
+    nopicLabel = new Label(QRectF(0, 226, width, 30), view());
+    nopicLabel->setBackgroundColor(Qt::transparent);
+    nopicLabel->setText(Bundle::localizedString(QStringLiteral("收藏夹空空如也")));
+    nopicLabel->setTextAlignment(Qt::AlignHCenter);
+    nopicLabel->setSystemFont(16);
+    nopicLabel->setTextColor(kEmptyTextColour);
+    nopicLabel->show();
+
+    Clock::shared().after(kEmptyAnimationDelay, this, [this] { startAnimatings(); });
+}
+
+void ShouCangListViewController::startAnimatings()
+{
+    if (nopicView)
+        nopicView->startAnimating();
+}
+
+// --- Table -------------------------------------------------------------------------------------------
+
+int ShouCangListViewController::tableViewNumberOfRowsInSection(TableView* tableView, int section)
+{
+    Q_UNUSED(tableView)
+    Q_UNUSED(section)
+    if (!tujiListArray)
+        return 0;
+    return int(qMin<qsizetype>(tujiListArray->size(), std::numeric_limits<int>::max()));
+}
+
+qreal ShouCangListViewController::tableViewHeightForRowAtIndexPath(TableView* tableView,
+                                                                   const IndexPath& indexPath)
+{
+    Q_UNUSED(tableView)
+    Q_UNUSED(indexPath)
+    return qreal(hanggao);
+}
+
+TableViewCell* ShouCangListViewController::tableViewCellForRowAtIndexPath(TableView* tableView,
+                                                                          const IndexPath& indexPath)
+{
+    auto* cell =
+        qobject_cast<ShoucangCell*>(tableView->dequeueReusableCellWithIdentifier(QStringLiteral("cell")));
+    if (!cell)
+        cell = ShoucangCell::fromLayout();
+    if (!cell)
+        cell = new ShoucangCell(TableViewCell::Style::Default, QStringLiteral("cell"));
+    // A touched row shows no highlight.
+    cell->setSelectedBackgroundView(new View(View::frame(cell)));
+    // The picture is decoded at the size it is shown: give the cell the row's size before loading.
+    View::setFrame(cell, QRectF(0, 0, View::frame(tableView).width(), qreal(hanggao)));
+
+    const std::optional<ShoucangItem> item =
+        tujiListArray ? tujiListArray->recordAt(indexPath.row) : std::nullopt;
+    if (item && cell->shoucangPic) {
+        // Also clears what the cell showed for its last row: a thumb that is no web address shows no
+        // picture rather than the one before.
+        ImageLoader::shared().setImageWithURL(cell->shoucangPic, QUrl(item->thumb().value_or(QString())));
+    }
+    return cell;
+}
+
+void ShouCangListViewController::tableViewDidSelectRowAtIndexPath(TableView* tableView,
+                                                                  const IndexPath& indexPath)
+{
+    Q_UNUSED(tableView)
+    if (m_openFavourite && tujiListArray && tujiListArray->recordAt(indexPath.row))
+        m_openFavourite(this, tujiListArray, indexPath.row);
+}
