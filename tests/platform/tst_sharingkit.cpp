@@ -2,7 +2,7 @@
 // to the desktop's mail program, networks without a client here, closing the menu, and outcomes that
 // arrive on a later turn of the loop, Begin first.
 #include "platform/kits/SharingKit.h"
-#include "platform/kits/SystemOpener.h"
+#include "platform/core/SystemOpener.h"
 #include "platform/view/AlertController.h"
 #include "platform/view/Window.h"
 

@@ -2,7 +2,7 @@
 
 #include "TestImages.h"
 
-#include "app/BuildSettings.h"
+#include "settings/BuildSettings.h"
 #include "data/DatabaseCopier.h"
 #include "data/UserDefaultsKeys.h"
 #include "platform/net/ImageLoader.h"

@@ -1,6 +1,6 @@
 #include "platform/kits/SharingKit.h"
 
-#include "platform/kits/SystemOpener.h"
+#include "platform/core/SystemOpener.h"
 #include "platform/view/AlertController.h"
 
 #include <QCoreApplication>
