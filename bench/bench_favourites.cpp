@@ -181,6 +181,7 @@ int viewerRun()
         return page && page->isLoaded();
     };
     spinUntil(currentLoaded);
+    const double openedPeak = peakResidentMb();
 
     ScrollView* pager = viewer->picScrollView;
     const qreal pitch = viewer->geometry().pitch(false);
@@ -213,7 +214,8 @@ int viewerRun()
         return true;
     });
     const double peak = peakResidentMb();
-    std::printf("viewer %d %.2f %.2f %.2f %d\n", builtMax, listPeak, peak, worst, viewer->currentIndex());
+    std::printf("viewer %d %.2f %.2f %.2f %d %.2f\n", builtMax, listPeak, peak, worst, viewer->currentIndex(),
+                openedPeak);
     return 0;
 }
 
@@ -257,14 +259,15 @@ int main(int argc, char** argv)
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--viewer")});
     child.waitForFinished(300000);
     const QStringList figures = QString::fromUtf8(child.readAllStandardOutput()).trimmed().split(u' ');
-    if (figures.size() != 6 || figures.first() != u"viewer") {
+    if (figures.size() != 7 || figures.first() != u"viewer") {
         std::printf("favourites viewer run failed\n");
         return 1;
     }
     const double listPeak = figures.at(2).toDouble();
     const double peak = figures.at(3).toDouble();
-    std::printf("viewer: list alone %.1f MB, after %d turns from %d %.1f MB, ended on %s\n", listPeak, kTurns,
-                kOpenAt, peak, qPrintable(figures.at(5)));
+    std::printf(
+        "viewer: list alone %.1f MB, viewer opened %.1f MB, after %d turns from %d %.1f MB, ended on %s\n",
+        listPeak, figures.at(6).toDouble(), kTurns, kOpenAt, peak, qPrintable(figures.at(5)));
     std::printf("favourites-built-pages-max: %d\n", figures.at(1).toInt());
     std::printf("favourites-mb-per-visible-page: %.2f\n", (peak - listPeak) / 3.0);
     std::printf("favourites-turn-worst-ms: %.2f\n", figures.at(4).toDouble());

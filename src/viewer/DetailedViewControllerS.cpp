@@ -216,10 +216,20 @@ void DetailedViewControllerS::jiazai(qint64 index)
 
 void DetailedViewControllerS::shifang(qint64 index)
 {
-    // Deleting the page cancels its load and gives its picture back; nothing else is emptied (the
-    // image caches serve the other pages and the settings screen measures them).
-    if (index >= 0 && index < m_count)
-        m_strip->release(int(index));
+    if (index < 0 || index >= m_count)
+        return;
+    // The page gives its decoded picture back: deleting it cancels its load and empties its view, and
+    // its decodes (at its size, and every pixel once zoomed) leave the memory cache. Nothing else is
+    // emptied: the other pictures stay in memory and the disk cache, which the settings screen
+    // measures, keeps every download.
+    if (PicturePage* page = m_strip->pageAt(int(index)); page && page->imageView()) {
+        for (bool fullResolution : {false, true}) {
+            ImageLoadOptions options;
+            options.fullResolution = fullResolution;
+            ImageLoader::shared().removeFromMemoryCache(*page->imageView(), page->pictureUrl(), options);
+        }
+    }
+    m_strip->release(int(index));
 }
 
 void DetailedViewControllerS::loadNextPic()

@@ -10,7 +10,9 @@
 #include "data/UserSetting.h"
 #include "more/ShouCangListViewController.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/net/ImageLoader.h"
 #include "platform/view/ImageButton.h"
+#include "platform/view/ImageView.h"
 #include "platform/view/Label.h"
 #include "platform/view/NavigationController.h"
 #include "platform/view/ScrollView.h"
@@ -24,6 +26,8 @@
 #include "viewer/PicturePage.h"
 
 #include "ScreenTestFixture.h"
+#include "TestContentServer.h"
+#include "TestImages.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -82,6 +86,7 @@ private slots:
     void windowOfThree();
     void snapBackAndZoomedFlingChangeNothing();
     void dragPastTheLastPictureDoesNothing();
+    void releasedPageGivesBackItsDecodeOnly();
     void takingBack_data();
     void takingBack();
     void coveredAndShownAgainThenLeft();
@@ -298,6 +303,48 @@ void tst_FavouritesViewer::dragPastTheLastPictureDoesNothing()
     QCOMPARE(viewer->picScrollView->contentOffset().x(), 2 * kPitch);
     QCOMPARE(viewer->currentIndex(), 2);
     QCOMPARE(viewer->builtPages(), (QList<int>{1, 2}));
+}
+
+void tst_FavouritesViewer::releasedPageGivesBackItsDecodeOnly()
+{
+    // Pictures smaller than their pages are decoded at their own size: each costs the same in memory.
+    TestContentServer server;
+    const QImage picture(64, 48, QImage::Format_RGB32);
+    const qint64 decoded = 64 * 48 * 4;
+    QList<ShoucangItem> records;
+    for (int i = 0; i < 6; ++i) {
+        const QString path = QStringLiteral("/p%1.jpg").arg(i);
+        server.setBody(path, encodedImage(picture, "JPEG"), 200, "image/jpeg");
+        ShoucangItem record;
+        record.setIds(QStringLiteral("p%1").arg(i));
+        record.setThumb(server.url(path).toString());
+        records << record;
+    }
+    // The viewer alone over a bare screen: only its pages put pictures in the memory cache.
+    auto favourites = std::make_shared<FavouritesList>(records);
+    viewer = new DetailedViewControllerS;
+    viewer->picListArray = favourites;
+    stack->pushViewControllerAnimated(viewer, false);
+    screen->clock().advance(1);
+    const auto builtLoaded = [this] {
+        for (int index : viewer->builtPages()) {
+            if (!viewer->pageAt(index)->isLoaded())
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY(builtLoaded());
+    QCOMPARE(ImageLoader::shared().memoryCacheCost(), 2 * decoded);
+
+    settleOn(1);
+    settleOn(2);
+    settleOn(3);
+    QTRY_VERIFY(builtLoaded());
+    QCOMPARE(viewer->builtPages(), (QList<int>{2, 3, 4}));
+    QCOMPARE(ImageLoader::shared().memoryCacheCost(), 3 * decoded);
+    // The downloads of the released pages stay on disk.
+    for (int i = 0; i <= 4; ++i)
+        QVERIFY(QFile::exists(ImageLoader::diskCacheFilePath(QUrl(records.at(i).thumb().value()))));
 }
 
 // ---- Taking pictures back -------------------------------------------------------------------------
