@@ -155,6 +155,14 @@ void DetailedViewControllerS::viewWillAppear(bool animated)
         stack->setNavigationBarHidden(true);
 }
 
+void DetailedViewControllerS::viewDidAppear(bool animated)
+{
+    PictureViewerController::viewDidAppear(animated);
+    // Arrow keys, Page Up/Down, Home and End turn the pages.
+    if (picScrollView)
+        picScrollView->setFocus();
+}
+
 void DetailedViewControllerS::viewWillDisappear(bool animated)
 {
     PictureViewerController::viewWillDisappear(animated);

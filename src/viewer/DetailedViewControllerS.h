@@ -60,6 +60,7 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     bool shouldAutorotate() override;
     bool shouldAutorotateToInterfaceOrientation(DeviceProfile::Orientation orientation) override;

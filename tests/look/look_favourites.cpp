@@ -6,6 +6,7 @@
 #include "data/Database.h"
 #include "data/DatabaseCopier.h"
 #include "more/ShouCangListViewController.h"
+#include "platform/core/Application.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/Storage.h"
 #include "platform/core/UserDefaults.h"
@@ -21,6 +22,8 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // The status bar the screens hide and show, as in the application.
+    Application application;
     QStringList arguments = QApplication::arguments();
     QStringList addresses;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
