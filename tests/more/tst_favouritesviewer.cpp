@@ -10,6 +10,7 @@
 #include "data/UserSetting.h"
 #include "more/ShouCangListViewController.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/kits/PhotoAlbum.h"
 #include "platform/net/ImageLoader.h"
 #include "platform/view/ImageButton.h"
 #include "platform/view/ImageView.h"
@@ -31,6 +32,10 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -64,6 +69,13 @@ QList<int> indexes(const QString& text)
     return list;
 }
 
+QImage servedPicture()
+{
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    return picture;
+}
+
 QStringList toastTexts()
 {
     QStringList texts;
@@ -87,6 +99,7 @@ private slots:
     void snapBackAndZoomedFlingChangeNothing();
     void dragPastTheLastPictureDoesNothing();
     void releasedPageGivesBackItsDecodeOnly();
+    void savesWithItsOwnConfirmation();
     void takingBack_data();
     void takingBack();
     void coveredAndShownAgainThenLeft();
@@ -110,11 +123,16 @@ private:
     void leave();
     // The zoom views in the pager, built pages only.
     int zoomViewsInPager() const;
+    // The viewer pushed by itself over a list of `count` favourites whose pictures are served.
+    QList<ShoucangItem> openServed(int count);
+    bool builtPagesLoaded() const;
 
     std::unique_ptr<ScreenTestFixture> screen;
     QPointer<NavigationControllerPro> stack;
     QPointer<ShouCangListViewController> list;
     QPointer<DetailedViewControllerS> viewer;
+    std::unique_ptr<TestContentServer> server;
+    std::shared_ptr<FavouritesList> served;
 };
 
 void tst_FavouritesViewer::init()
@@ -129,10 +147,12 @@ void tst_FavouritesViewer::init()
 
 void tst_FavouritesViewer::cleanup()
 {
+    served.reset();
     // Queued toasts run out before their window goes.
     if (screen)
         screen->clock().advance(30);
     screen.reset();
+    server.reset();
     Database::resetSharedDatabase();
 }
 
@@ -305,46 +325,70 @@ void tst_FavouritesViewer::dragPastTheLastPictureDoesNothing()
     QCOMPARE(viewer->builtPages(), (QList<int>{1, 2}));
 }
 
-void tst_FavouritesViewer::releasedPageGivesBackItsDecodeOnly()
+QList<ShoucangItem> tst_FavouritesViewer::openServed(int count)
 {
-    // Pictures smaller than their pages are decoded at their own size: each costs the same in memory.
-    TestContentServer server;
-    const QImage picture(64, 48, QImage::Format_RGB32);
-    const qint64 decoded = 64 * 48 * 4;
+    server = std::make_unique<TestContentServer>();
     QList<ShoucangItem> records;
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < count; ++i) {
         const QString path = QStringLiteral("/p%1.jpg").arg(i);
-        server.setBody(path, encodedImage(picture, "JPEG"), 200, "image/jpeg");
+        server->setBody(path, encodedImage(servedPicture(), "JPEG"), 200, "image/jpeg");
         ShoucangItem record;
         record.setIds(QStringLiteral("p%1").arg(i));
-        record.setThumb(server.url(path).toString());
+        record.setThumb(server->url(path).toString());
         records << record;
     }
     // The viewer alone over a bare screen: only its pages put pictures in the memory cache.
-    auto favourites = std::make_shared<FavouritesList>(records);
+    served = std::make_shared<FavouritesList>(records);
     viewer = new DetailedViewControllerS;
-    viewer->picListArray = favourites;
+    viewer->picListArray = served;
     stack->pushViewControllerAnimated(viewer, false);
     screen->clock().advance(1);
-    const auto builtLoaded = [this] {
-        for (int index : viewer->builtPages()) {
-            if (!viewer->pageAt(index)->isLoaded())
-                return false;
-        }
-        return true;
-    };
-    QTRY_VERIFY(builtLoaded());
+    return records;
+}
+
+bool tst_FavouritesViewer::builtPagesLoaded() const
+{
+    for (int index : viewer->builtPages()) {
+        if (!viewer->pageAt(index)->isLoaded())
+            return false;
+    }
+    return true;
+}
+
+void tst_FavouritesViewer::releasedPageGivesBackItsDecodeOnly()
+{
+    // Pictures smaller than their pages are decoded at their own size: each costs the same in memory.
+    const qint64 decoded = servedPicture().sizeInBytes();
+    const QList<ShoucangItem> records = openServed(6);
+    QTRY_VERIFY(builtPagesLoaded());
     QCOMPARE(ImageLoader::shared().memoryCacheCost(), 2 * decoded);
 
     settleOn(1);
     settleOn(2);
     settleOn(3);
-    QTRY_VERIFY(builtLoaded());
+    QTRY_VERIFY(builtPagesLoaded());
     QCOMPARE(viewer->builtPages(), (QList<int>{2, 3, 4}));
     QCOMPARE(ImageLoader::shared().memoryCacheCost(), 3 * decoded);
     // The downloads of the released pages stay on disk.
     for (int i = 0; i <= 4; ++i)
         QVERIFY(QFile::exists(ImageLoader::diskCacheFilePath(QUrl(records.at(i).thumb().value()))));
+}
+
+void tst_FavouritesViewer::savesWithItsOwnConfirmation()
+{
+    QTemporaryDir album;
+    PhotoAlbum::setFolderOverride(album.path());
+    const auto restore = qScopeGuard([] { PhotoAlbum::setFolderOverride(QString()); });
+    openServed(3);
+    settleOn(1);
+    QTRY_VERIFY(viewer->pageAt(1)->isLoaded());
+    emit viewer->saveButton->touchUpInside();
+    QTRY_COMPARE(toastTexts(), QStringList{QStringLiteral("圖片成功保存到相冊")});
+    const QStringList files = QDir(album.path()).entryList(QDir::Files);
+    QCOMPARE(files.size(), 1);
+    QFile saved(album.filePath(files.first()));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), encodedImage(servedPicture(), "JPEG"));
 }
 
 // ---- Taking pictures back -------------------------------------------------------------------------
