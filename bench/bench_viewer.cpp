@@ -283,6 +283,9 @@ int runAlbum(int pictures)
     Bench bench(pictures);
     // Fonts, styles and the loader's threads warm up on an album of its own.
     bench.visit(QStringLiteral("warm"), 1);
+    // So are the bars' fades and a save, whose first use builds effects, the wait view and a worker.
+    bench.barsFadeWorstMs();
+    bench.saveUiBlockMs();
     bench.leave();
     const Visit first = bench.visit(QStringLiteral("bench"), pictures);
     const double peak = peakResidentMb();

@@ -30,6 +30,8 @@ class WaitView;
 // end of the list, pull-to-refresh, a retry view, read marks and the row tap that opens an album. It
 // also keeps the online configuration (the picture-source line and the daily advertisement limit),
 // the end-page advertisements with their overlay, the bar, the settings file and the rating prompt.
+// Reading the answers, the advertisements' daily limit and the overlay's views live beside it
+// (AlbumListAnswer, OnlineConfiguration, EndPageAdAnswer, EndPageAdPick, EndPageAdOverlay).
 class MainViewController : public PortraitViewController,
                            public HttpRequestDelegate,
                            public TableViewDataSource,

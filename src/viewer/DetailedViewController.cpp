@@ -34,9 +34,6 @@
 #include "viewer/PageStrip.h"
 #include "viewer/PagerRules.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-
 #include <limits>
 #include <utility>
 

@@ -11,7 +11,6 @@
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 
 #include <memory>

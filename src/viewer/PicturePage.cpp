@@ -87,14 +87,15 @@ void PicturePage::load(bool ahead)
     // A picture already shown stays while its sharper decode is made.
     const QPixmap shown = m_image->image().isNull() ? m_style.placeholder : m_image->image();
     const QPointer<PicturePage> self(this);
-    m_loaded = false;
     ImageLoader::shared().setImageWithURL(m_image, pictureUrl(), shown, options,
                                           [self](const QImage& image, const QString&, bool) {
                                               if (!self)
                                                   return;
-                                              self->m_loaded = !image.isNull();
+                                              // A picture once whole stays so while it is decoded
+                                              // again for a new size.
+                                              self->m_loaded = self->m_loaded || !image.isNull();
                                               self->hideSpinner();
-                                              emit self->loadEnded(self->m_index, self->m_loaded);
+                                              emit self->loadEnded(self->m_index, !image.isNull());
                                           });
 }
 

@@ -2,6 +2,7 @@
 // networks connected as at start-up, "feedback" presents the feedback screen.
 #include "platform/core/DeviceProfile.h"
 #include "platform/kits/FeedbackComponent.h"
+#include "platform/kits/FeedbackViewController.h"
 #include "platform/kits/SharingKit.h"
 #include "platform/view/ViewController.h"
 #include "platform/view/Window.h"
@@ -32,8 +33,17 @@ int main(int argc, char** argv)
     kit.connectRenren(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"));
     kit.connectMail();
     if (what == u"feedback") {
+        // An optional picture path: the screen then shows it; "send" after it keeps the message at once.
         FeedbackComponent::shared().setAudioEnabled(true);
-        root->presentViewControllerAnimated(FeedbackComponent::shared().feedbackViewController(), false);
+        auto* feedback =
+            qobject_cast<FeedbackViewController*>(FeedbackComponent::shared().feedbackViewController());
+        root->presentViewControllerAnimated(feedback, false);
+        if (const QString photo = QApplication::arguments().value(2); !photo.isEmpty()) {
+            feedback->setMessageText(QStringLiteral("第二页的图片打不开"));
+            feedback->setPhotoFile(photo);
+            if (QApplication::arguments().value(3) == u"send")
+                feedback->send();
+        }
     } else {
         SharingKit::ShareContent content;
         content.title = QStringLiteral("Lumivista山间晨雾");

@@ -4,6 +4,7 @@
 #include "platform/kits/FeedbackComponent.h"
 #include "platform/kits/FeedbackOutbox.h"
 #include "platform/kits/FeedbackViewController.h"
+#include "platform/kits/OpusVoiceEncoder.h"
 #include "platform/kits/VoiceRecorder.h"
 #include "platform/view/Window.h"
 
@@ -19,6 +20,8 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 Q_DECLARE_METATYPE(FeedbackOutbox::Outcome)
 
@@ -154,6 +157,34 @@ private slots:
         QVERIFY(!feedback->hasPhoto());
     }
 
+    void voiceMessageIsKeptAndPostedAsOggOpus()
+    {
+        OpusVoiceEncoder encoder;
+        std::vector<qint16> silence(8000, 0);
+        QVERIFY(encoder.write(silence.data(), int(silence.size())));
+        FeedbackOutbox::Message message;
+        message.voice = encoder.finish();
+        message.voiceMilliseconds = encoder.durationMilliseconds();
+        QVERIFY(!message.voice.isEmpty());
+        server->setBody(QStringLiteral("/feedback"), "ok");
+        FeedbackOutbox outboxObject;
+        std::optional<FeedbackOutbox::Outcome> outcome;
+        outboxObject.submit(message, server->url(QStringLiteral("/feedback")),
+                            [&](FeedbackOutbox::Outcome o) { outcome = o; });
+        QVERIFY(!outcome);
+        QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 10000);
+        QCOMPARE(*outcome, FeedbackOutbox::Outcome::Sent);
+        QFile kept(outboxObject.lastMessageFolder() + QStringLiteral("/voice.opus"));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), message.voice);
+        const QJsonObject record = keptRecord(QFileInfo(outboxObject.lastMessageFolder()).fileName());
+        QCOMPARE(record.value(QStringLiteral("voiceMilliseconds")).toInteger(), 500);
+        QCOMPARE(server->uploads().size(), 1);
+        QCOMPARE(server->uploads()[0].parts.value(QStringLiteral("voice")), message.voice);
+        QCOMPARE(server->uploads()[0].parts.value(QStringLiteral("voiceMilliseconds")), QByteArray("500"));
+        QCOMPARE(server->uploads()[0].parts.value(QStringLiteral("text")), QByteArray());
+    }
+
     void emptyMessageIsNeitherKeptNorSent()
     {
         component.setServiceAddress(server->url(QStringLiteral("/feedback")));
@@ -251,6 +282,13 @@ private slots:
         present();
         QCOMPARE(feedback->voiceButtonText(), text);
         QCOMPARE(feedback->voiceButtonEnabled(), enabled);
+    }
+
+    void staysInPortrait()
+    {
+        present();
+        QVERIFY(!screen->window()->rotateTo(DeviceProfile::LandscapeRight));
+        QCOMPARE(feedback->view()->width(), 375);
     }
 
     void closeReturnsToThePresenter()

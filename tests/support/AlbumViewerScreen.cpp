@@ -2,12 +2,12 @@
 
 #include "TestImages.h"
 
-#include "settings/BuildSettings.h"
 #include "data/DatabaseCopier.h"
 #include "data/UserDefaultsKeys.h"
 #include "platform/net/ImageLoader.h"
 #include "platform/view/ScrollView.h"
 #include "platform/view/Window.h"
+#include "settings/BuildSettings.h"
 #include "ui/NavigationControllerPro.h"
 #include "ui/PortraitViewController.h"
 #include "ui/WaitView.h"

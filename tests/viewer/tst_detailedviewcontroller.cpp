@@ -580,12 +580,13 @@ void TestDetailedViewController::picturesDecodeAtDisplaySizeAndInFullWhenZoomed(
     const QJsonArray list = photoAlbum(QStringLiteral("p"), 3);
     open(album(list));
     waitForPages(3);
-    // Every picture loads once, the current one first.
+    // Every picture loads once. All loads start together (the current one asked first), so the order
+    // they reach the server in is the network's.
     QTRY_COMPARE_WITH_TIMEOUT(m_viewer->spinnerAt(0) || m_viewer->spinnerAt(1) || m_viewer->spinnerAt(2),
                               false, kAnswerTimeout);
     QStringList pictureRequests = m_server->requestedPaths().filter(QStringLiteral(".jpg"));
-    QCOMPARE(pictureRequests.first(), QStringLiteral("/p0.jpg"));
-    QCOMPARE(pictureRequests.size(), 3);
+    pictureRequests.sort();
+    QCOMPARE(pictureRequests, (QStringList{"/p0.jpg", "/p1.jpg", "/p2.jpg"}));
 
     // 320 x 448 points at 2 pixels a point: the 4:3 picture fits 640 pixels wide.
     ImageView* image = m_viewer->imageViewAt(0);

@@ -34,8 +34,7 @@ QLabel* plainLabel(QWidget* parent)
 } // namespace
 
 FeedbackViewController::FeedbackViewController(FeedbackComponent* component, QObject* parent)
-    : ViewController(parent), m_component(component), m_outbox(new FeedbackOutbox(this)),
-      m_recorder(new VoiceRecorder(this))
+    : ViewController(parent), m_outbox(new FeedbackOutbox(this)), m_recorder(new VoiceRecorder(this))
 {
     // Read once: the screen keeps the configuration it was made with.
     if (component) {

@@ -26,6 +26,9 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillDisappear(bool animated) override;
+    // Laid out for portrait only, like the settings screen that presents it.
+    bool shouldAutorotate() override { return false; }
+    int supportedInterfaceOrientations() override { return DeviceProfile::MaskPortrait; }
 
     // Takes the picture in `path` as the message's photo; false (and the photo unchanged) when the
     // file cannot be read or is not a picture. The file dialog ends here.
@@ -58,7 +61,6 @@ private:
     void setStatus(const QString& text);
     void layoutContent();
 
-    FeedbackComponent* m_component;
     QUrl m_service;
     bool m_audio = true;
     FeedbackOutbox* m_outbox = nullptr;

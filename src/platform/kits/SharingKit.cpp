@@ -30,7 +30,9 @@ QString returnScheme(const SharingKit::Connection& c)
     }
     return QString();
 }
-// Codes of the failures this stand-in reports itself; negative, as the networks' own codes are not.
+
+// Codes of the failures this stand-in reports itself: negative, so they never read as a code that a
+// network's service answered.
 constexpr qint64 kNoClientCode = -1;
 constexpr qint64 kMailRefusedCode = -2;
 constexpr qint64 kNoWindowCode = -3;

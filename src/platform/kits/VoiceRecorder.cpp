@@ -52,51 +52,73 @@ bool VoiceRecorder::start()
     const QAudioDevice device = QMediaDevices::defaultAudioInput();
     if (device.isNull())
         return false;
+    m_source = new QAudioSource(device, voiceFormat(), this);
+    QIODevice* input = m_source->start();
+    if (!input || m_source->error() != QAudio::NoError || !startFrom(input)) {
+        delete m_source;
+        m_source = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool VoiceRecorder::startFrom(QIODevice* input)
+{
+    if (m_active || !input)
+        return false;
+    clear();
     m_encoder = std::make_unique<OpusVoiceEncoder>();
     if (!m_encoder->isValid()) {
         m_encoder.reset();
         return false;
     }
-    m_source = new QAudioSource(device, voiceFormat(), this);
-    m_input = m_source->start();
-    if (!m_input || m_source->error() != QAudio::NoError) {
-        delete m_source;
-        m_source = nullptr;
-        m_encoder.reset();
+    m_input = input;
+    m_active = true;
+    connect(input, &QIODevice::readyRead, this, &VoiceRecorder::readAvailable);
+    return true;
+}
+
+bool VoiceRecorder::drain()
+{
+    if (!m_input || !m_encoder)
         return false;
-    }
-    connect(m_input.data(), &QIODevice::readyRead, this, &VoiceRecorder::readAvailable);
+    // Never past the longest message: what arrives beyond it is left unread.
+    const qint64 room =
+        (kMaxMilliseconds - m_encoder->durationMilliseconds()) * OpusVoiceEncoder::kSampleRate / 1000 * 2;
+    if (room <= 0)
+        return true;
+    const QByteArray pcm = m_input->read(room);
+    if (pcm.isEmpty())
+        return true;
+    if (!m_encoder->write(pcm))
+        return false;
+    m_milliseconds = m_encoder->durationMilliseconds();
+    emit durationChanged(m_milliseconds);
     return true;
 }
 
 void VoiceRecorder::readAvailable()
 {
-    if (!m_source || !m_input || !m_encoder)
+    if (!m_active)
         return;
-    const QByteArray pcm = m_input->readAll();
-    if (pcm.isEmpty())
-        return;
-    if (!m_encoder->write(pcm)) {
-        stop();
-        return;
-    }
-    m_milliseconds = m_encoder->durationMilliseconds();
-    emit durationChanged(m_milliseconds);
-    if (m_milliseconds >= kMaxMilliseconds)
+    if (!drain() || m_milliseconds >= kMaxMilliseconds)
         stop();
 }
 
 void VoiceRecorder::stop()
 {
-    if (!m_source)
+    if (!m_active)
         return;
-    QAudioSource* source = m_source;
-    m_source = nullptr; // from here on readAvailable() does nothing, so a failure cannot stop twice
-    if (m_input && m_encoder)
-        m_encoder->write(m_input->readAll());
-    source->stop();
-    source->deleteLater();
+    m_active = false; // from here on readAvailable() does nothing, so nothing stops twice
+    drain();
+    if (m_input)
+        disconnect(m_input.data(), nullptr, this, nullptr);
     m_input = nullptr;
+    if (QAudioSource* source = m_source) {
+        m_source = nullptr;
+        source->stop();
+        source->deleteLater();
+    }
     if (m_encoder) {
         m_recording = m_encoder->finish();
         m_milliseconds = m_recording.isEmpty() ? 0 : m_encoder->durationMilliseconds();

@@ -30,9 +30,12 @@ public:
 
     // Starts a new recording (dropping an earlier one); false when no microphone could be opened.
     bool start();
+    // Records from `input`, a device that delivers 16 kHz mono 16-bit little-endian samples (the
+    // microphone's, or a test's); the recorder does not own it.
+    bool startFrom(QIODevice* input);
     // Ends the recording; the encoded message is then in recording().
     void stop();
-    bool isRecording() const { return m_source != nullptr; }
+    bool isRecording() const { return m_active; }
 
     // The last finished recording (empty when none or when encoding failed).
     QByteArray recording() const { return m_recording; }
@@ -45,8 +48,11 @@ signals:
 
 private:
     void readAvailable();
+    // Encodes what the input holds, up to the longest message; false when encoding failed.
+    bool drain();
 
     QAudioSource* m_source = nullptr;
+    bool m_active = false;
     QPointer<QIODevice> m_input;
     std::unique_ptr<OpusVoiceEncoder> m_encoder;
     QByteArray m_recording;
