@@ -17,6 +17,8 @@
 #include "viewer/CaptionHtml.h"
 #include "viewer/PageStrip.h"
 
+#include <QMetaObject>
+#include <QScopedValueRollback>
 #include <QtGlobal>
 
 #include <limits>
@@ -246,11 +248,27 @@ void DetailedViewControllerS::loadNextPic()
     // Every page outside [c - 1, c + 1] goes, then the missing ones come, the current page's first:
     // single steps, Home, End and jumps of several pages all end with the same three pages.
     const QList<int> built = m_strip->builtIndexes();
+    bool deferred = false;
     for (int index : built) {
-        if (index < m_current - 1 || index > m_current + 1)
-            shifang(index);
+        if (index >= m_current - 1 && index <= m_current + 1)
+            continue;
+        // A zoom view is never deleted inside its own callback (its fling can end while the pager
+        // runs to a far page): its page goes once the callback has returned.
+        if (m_reporting && m_strip->pageAt(index)->zoomView() == m_reporting) {
+            deferred = true;
+            continue;
+        }
+        shifang(index);
     }
     kaishiBuju();
+    if (deferred)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!m_leaving)
+                    loadNextPic();
+            },
+            Qt::QueuedConnection);
 }
 
 PicturePage* DetailedViewControllerS::buildPage(int index)
@@ -315,8 +333,9 @@ void DetailedViewControllerS::scrollViewWillBeginDecelerating(ScrollView*)
         choutiKaiGuan();
 }
 
-void DetailedViewControllerS::scrollViewDidEndDecelerating(ScrollView*)
+void DetailedViewControllerS::scrollViewDidEndDecelerating(ScrollView* scrollView)
 {
+    const QScopedValueRollback<QPointer<ScrollView>> reporting(m_reporting, scrollView);
     // The pager and every zoom view end here alike: a zoomed picture's fling settles on the page the
     // pager already shows and changes nothing.
     if (m_leaving || !picScrollView || m_count <= 0)

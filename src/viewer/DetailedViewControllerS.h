@@ -116,6 +116,8 @@ private:
     int settledIndex() const;
 
     PageStrip* m_strip;
+    // The scroll view whose callback runs now.
+    QPointer<ScrollView> m_reporting;
     QList<FavouritesList::Removal> m_pending;
     int m_count = 0;
     int m_current = 0;

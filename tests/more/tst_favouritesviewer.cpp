@@ -98,6 +98,7 @@ private slots:
     void windowOfThree();
     void snapBackAndZoomedFlingChangeNothing();
     void dragPastTheLastPictureDoesNothing();
+    void zoomViewEndingFarFromThePagerGoesAfterItsCallback();
     void releasedPageGivesBackItsDecodeOnly();
     void savesWithItsOwnConfirmation();
     void takingBack_data();
@@ -353,6 +354,21 @@ bool tst_FavouritesViewer::builtPagesLoaded() const
             return false;
     }
     return true;
+}
+
+void tst_FavouritesViewer::zoomViewEndingFarFromThePagerGoesAfterItsCallback()
+{
+    store(numbered(10));
+    open(2);
+    // The pager is on its way to the last page when page 2's zoom view ends its fling.
+    viewer->picScrollView->setContentOffset(QPointF(9 * kPitch, 0));
+    const QPointer<ScrollView> zoom = viewer->zoomViewAt(2);
+    viewer->scrollViewDidEndDecelerating(zoom);
+    QVERIFY(zoom);
+    QCOMPARE(viewer->currentIndex(), 9);
+    QCOMPARE(viewer->builtPages(), (QList<int>{2, 8, 9}));
+    QTRY_VERIFY(!zoom);
+    QCOMPARE(viewer->builtPages(), (QList<int>{8, 9}));
 }
 
 void tst_FavouritesViewer::releasedPageGivesBackItsDecodeOnly()
