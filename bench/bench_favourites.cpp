@@ -188,6 +188,7 @@ int viewerRun()
     constexpr int kFrames = 18; // 0.3 s at 60 frames a second
     int builtMax = int(viewer->builtPages().size());
     double worst = 0;
+    double worstSettle = 0;
     for (int turn = 0; turn < kTurns; ++turn) {
         const qreal from = pager->contentOffset().x();
         for (int f = 1; f <= kFrames; ++f) {
@@ -199,7 +200,10 @@ int viewerRun()
             if (f == kFrames)
                 viewer->scrollViewDidEndDecelerating(pager);
             window.repaint();
-            worst = std::max(worst, double(frame.nsecsElapsed()) / 1e6);
+            const double ms = double(frame.nsecsElapsed()) / 1e6;
+            worst = std::max(worst, ms);
+            if (f == kFrames)
+                worstSettle = std::max(worstSettle, ms);
             QCoreApplication::processEvents();
         }
         builtMax = std::max(builtMax, int(viewer->builtPages().size()));
@@ -214,8 +218,8 @@ int viewerRun()
         return true;
     });
     const double peak = peakResidentMb();
-    std::printf("viewer %d %.2f %.2f %.2f %d %.2f\n", builtMax, listPeak, peak, worst, viewer->currentIndex(),
-                openedPeak);
+    std::printf("viewer %d %.2f %.2f %.2f %d %.2f %.2f\n", builtMax, listPeak, peak, worst,
+                viewer->currentIndex(), openedPeak, worstSettle);
     return 0;
 }
 
@@ -259,7 +263,7 @@ int main(int argc, char** argv)
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--viewer")});
     child.waitForFinished(300000);
     const QStringList figures = QString::fromUtf8(child.readAllStandardOutput()).trimmed().split(u' ');
-    if (figures.size() != 7 || figures.first() != u"viewer") {
+    if (figures.size() != 8 || figures.first() != u"viewer") {
         std::printf("favourites viewer run failed\n");
         return 1;
     }
@@ -268,6 +272,8 @@ int main(int argc, char** argv)
     std::printf(
         "viewer: list alone %.1f MB, viewer opened %.1f MB, after %d turns from %d %.1f MB, ended on %s\n",
         listPeak, figures.at(6).toDouble(), kTurns, kOpenAt, peak, qPrintable(figures.at(5)));
+    std::printf("viewer: worst settling frame (a page built and one released) %.2f ms\n",
+                figures.at(7).toDouble());
     std::printf("favourites-built-pages-max: %d\n", figures.at(1).toInt());
     std::printf("favourites-mb-per-visible-page: %.2f\n", (peak - listPeak) / 3.0);
     std::printf("favourites-turn-worst-ms: %.2f\n", figures.at(4).toDouble());
