@@ -2,6 +2,8 @@
 -- Rows come back in insertion order through the implicit rowid.
 CREATE TABLE piclist (id TEXT, title TEXT, url TEXT, adshow TEXT);
 CREATE TABLE read (picid TEXT, read TEXT DEFAULT 'NO');
+-- Every album shown looks up its read mark: without an index each lookup reads the whole table.
+CREATE INDEX read_picid ON read (picid);
 CREATE TABLE shoucang (
   id TEXT, albumid TEXT, title TEXT, content TEXT, url TEXT, size TEXT, addtime TEXT,
   author TEXT, thumb TEXT, encoded TEXT, weburl TEXT, type TEXT, lenspostlink TEXT);

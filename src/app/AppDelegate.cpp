@@ -8,6 +8,7 @@
 #include "platform/kits/PushClient.h"
 #include "platform/kits/SharingKit.h"
 #include "platform/kits/UsageReportClient.h"
+#include "platform/net/ImageLoader.h"
 #include "platform/view/Window.h"
 #include "settings/BuildSettings.h"
 
@@ -20,9 +21,13 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(Application* applicat
 {
     m_window = std::make_unique<Window>(DeviceProfile::current().bounds());
     m_window->setBackgroundColor(Qt::white);
+    // From the first frame until the splash screen has drawn its own first look.
+    m_window->showLaunchImage();
     application->setStatusBarStyle(Application::StatusBarStyleBlackOpaque);
     fileOperation();
     fileOperationAde();
+    // Before the first screen asks for a picture: a larger body fails its load unbuffered.
+    ImageLoader::shared().setMaxDownloadBytes(BuildSettings::maxImageBytes());
     m_window->setRootViewController(new RootViewController);
 
     UsageReportClient::shared().startWithAppkey(BuildSettings::usageReportKey());

@@ -1,8 +1,10 @@
 #include "app/RootViewController.h"
 
+#include "app/CommandLine.h"
 #include "data/JsonText.h"
 #include "data/UserDefaultsKeys.h"
 #include "home/MainViewController.h"
+#include "more/AppRecommendViewController.h"
 #include "platform/core/Application.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Clock.h"
@@ -15,6 +17,7 @@
 #include "platform/view/Images.h"
 #include "platform/view/TapGestureRecognizer.h"
 #include "platform/view/View.h"
+#include "platform/view/Window.h"
 #include "settings/BuildSettings.h"
 #include "ui/NavigationControllerPro.h"
 
@@ -27,6 +30,11 @@ RootViewController::RootViewController(QObject* parent) : PortraitViewController
         if (!address.isEmpty())
             home->setAdurl(address);
         return home;
+    };
+    overHomeFactory = []() -> ViewController* {
+        if (CommandLine::startScreen() == CommandLine::StartScreen::Recommendations)
+            return new AppRecommendViewController;
+        return nullptr;
     };
 }
 
@@ -46,6 +54,9 @@ void RootViewController::viewDidLoad()
         formatPingfen();
         writeJianti();
         start();
+        // The launch image has covered the pause; the logo and the advertisement area take over.
+        if (auto* window = qobject_cast<Window*>(view()->window()))
+            window->hideLaunchImage();
     });
 }
 
@@ -123,6 +134,7 @@ void RootViewController::requestAD()
         base.chop(1);
     adrequest = HttpRequest::create(QUrl(base + QStringLiteral("/jiekou/ad/ad.html")));
     adrequest->setTimeOutSeconds(kRequestTimeOutSeconds);
+    adrequest->setMaxBodyBytes(BuildSettings::maxJsonBytes());
     adrequest->setDelegate(this);
     adrequest->startAsynchronous();
 }
@@ -219,8 +231,12 @@ void RootViewController::handOver(const QString& address)
         return;
     auto* stack = new NavigationControllerPro(home);
     presentViewControllerAnimated(stack, false);
-    if (presentedViewController() != stack)
+    if (presentedViewController() != stack) {
         delete stack; // no window to present in
+        return;
+    }
+    if (ViewController* over = overHomeFactory ? overHomeFactory() : nullptr)
+        stack->pushViewControllerAnimated(over, false);
 }
 
 void RootViewController::writeUserDefaults()

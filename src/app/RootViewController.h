@@ -29,6 +29,9 @@ public:
     // Makes the home list for the hand-over; `adurl` is the advertisement's click-through address,
     // empty when the hand-over carries none. Defaults to the application's home list; tests replace it.
     std::function<ViewController*(const QString& adurl)> homeFactory;
+    // Makes the screen pushed over the home list right after the hand-over (the command line's
+    // --screen); nullptr or an empty factory pushes nothing.
+    std::function<ViewController*()> overHomeFactory;
 
     // The advertisement area, the request and the answer's members as read (no value: missing or of
     // another kind). TimeOut is the whole seconds the advertisement stays, within [0, kMaxTimeOut].

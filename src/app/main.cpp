@@ -2,6 +2,7 @@
 // delegate.
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
+#include "app/StartupLogging.h"
 #include "platform/core/Application.h"
 #include "settings/BuildSettings.h"
 
@@ -9,6 +10,7 @@
 
 int main(int argc, char** argv)
 {
+    StartupLogging::apply();
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumivista"));
     QApplication::setOrganizationName(QStringLiteral("Lumivista"));

@@ -26,7 +26,15 @@ constexpr std::array<const char*, 13> kShoucangColumns = {
 
 } // namespace
 
-Database::Database() : mDB(StoreSql::open(QStringLiteral("tavo12.rdb"))) {}
+// Stores copied before the read marks were indexed get the index on first open.
+constexpr const char* kUpgradeSteps[] = {R"(CREATE INDEX IF NOT EXISTS "read_picid" ON "read" ("picid"))",
+                                         nullptr};
+
+Database::Database() : mDB(StoreSql::open(QStringLiteral("tavo12.rdb")))
+{
+    if (mDB)
+        StoreSql::upgrade(*mDB, kUpgradeSteps);
+}
 
 Database::~Database() = default;
 

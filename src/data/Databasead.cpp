@@ -5,6 +5,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <cstdint>
+#include <functional>
 
 namespace {
 
@@ -16,7 +17,38 @@ Databasead*& sharedInstance()
 
 } // namespace
 
-Databasead::Databasead() : mDB1(StoreSql::open(QStringLiteral("ad.rdb"))) {}
+// Stores copied before the counters were indexed get the index on first open.
+constexpr const char* kUpgradeSteps[] = {R"(CREATE INDEX IF NOT EXISTS "ade_adid" ON "ade" ("adid"))",
+                                         nullptr};
+
+Databasead::Databasead() : mDB1(StoreSql::open(QStringLiteral("ad.rdb")))
+{
+    if (mDB1)
+        StoreSql::upgrade(*mDB1, kUpgradeSteps);
+}
+
+void Databasead::inOneTransaction(const std::function<void()>& writes)
+{
+    // Without a transaction each statement is its own commit, a disk sync per counter.
+    std::unique_ptr<SQLite::Transaction> transaction;
+    if (mDB1 && !m_inTransaction) {
+        try {
+            transaction = std::make_unique<SQLite::Transaction>(*mDB1);
+        } catch (const SQLite::Exception&) {
+        }
+    }
+    const bool outer = transaction != nullptr;
+    if (outer)
+        m_inTransaction = true;
+    writes();
+    if (outer) {
+        m_inTransaction = false;
+        try {
+            transaction->commit();
+        } catch (const SQLite::Exception&) {
+        }
+    }
+}
 
 Databasead::~Databasead() = default;
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,6 +23,10 @@ public:
     static Databasead* sharedDatabase();
     static void resetSharedDatabase();
 
+    // Runs `writes` (calls of this store) as one transaction: one disk sync for all of them. Each
+    // statement still succeeds or fails on its own, as outside. Nested calls join the outer one.
+    void inOneTransaction(const std::function<void()>& writes);
+
     void insertintoAdDataAndDate(const std::optional<QString>& adid, const std::optional<QString>& date);
     void updateAdCountWhereAdid(qint64 count, const std::optional<QString>& adid);
     void updateAdDateWhereAdid(const std::optional<QString>& date, const std::optional<QString>& adid);
@@ -36,4 +41,5 @@ private:
     Databasead();
 
     std::unique_ptr<SQLite::Database> mDB1;
+    bool m_inTransaction = false;
 };

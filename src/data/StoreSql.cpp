@@ -14,6 +14,16 @@ std::unique_ptr<SQLite::Database> StoreSql::open(const QString& fileName)
     }
 }
 
+void StoreSql::upgrade(SQLite::Database& db, const char* const* steps)
+{
+    for (; *steps; ++steps) {
+        try {
+            db.exec(*steps);
+        } catch (const SQLite::Exception&) {
+        }
+    }
+}
+
 void StoreSql::bindText(SQLite::Statement& statement, int index, const std::optional<QString>& value)
 {
     if (value)

@@ -17,10 +17,16 @@ qint64 AlbumListAnswer::pageCountForTotal(qint64 total)
     return total / kAlbumsPerPage + (total % kAlbumsPerPage ? 1 : 0);
 }
 
-std::optional<AlbumListAnswer::Page> AlbumListAnswer::read(const QByteArray& body)
+std::optional<AlbumListAnswer::Page> AlbumListAnswer::read(int status, const QByteArray& body)
 {
+    // An error page must not empty the list and its cache, whatever its body says.
+    if (status != 200)
+        return std::nullopt;
     const std::optional<QJsonObject> answer = JsonText::object(body);
-    if (!answer || !answer->value(QStringLiteral("album")).isArray())
+    if (!answer)
+        return std::nullopt;
+    const bool noAlbums = !answer->contains(QStringLiteral("album"));
+    if (!noAlbums && !answer->value(QStringLiteral("album")).isArray())
         return std::nullopt;
     Page result;
     result.total = JsonText::integer(*answer, QStringLiteral("total"));

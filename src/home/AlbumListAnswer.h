@@ -25,8 +25,9 @@ public:
     static QString listAddress(const QString& serverBase, qint64 page, bool jianti);
     // Pages of a list of `total` albums, a full page each (0 for 0 or less).
     static qint64 pageCountForTotal(qint64 total);
-    // A readable page is an object whose "album" is an array; its elements that are not objects are
-    // left out. Anything else (not JSON, an array, the error object of a 404 or 500, "album" of
-    // another kind) has no value: the list and the cached page stay as they are.
-    static std::optional<Page> read(const QByteArray& body);
+    // A readable page is a status 200 answer whose body is an object with "album" an array (its
+    // elements that are not objects are left out) or without "album", which is a page of no albums.
+    // Anything else (another status, not JSON, an array, "album" of another kind, null included) has
+    // no value: the list and the cached page stay as they are.
+    static std::optional<Page> read(int status, const QByteArray& body);
 };

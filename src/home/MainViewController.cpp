@@ -11,6 +11,7 @@
 #include "home/EndPageAdPick.h"
 #include "home/OnlineConfiguration.h"
 #include "home/TujiCell.h"
+#include "more/SettingViewController.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DeviceProfile.h"
@@ -151,7 +152,11 @@ void MainViewController::settingButton()
     TitleBarBuilder::moreButton(this, [this] { settingButtonClick(); });
 }
 
-void MainViewController::settingButtonClick() {}
+void MainViewController::settingButtonClick()
+{
+    if (NavigationController* stack = navigationController())
+        stack->pushViewControllerAnimated(new SettingViewController, true);
+}
 
 void MainViewController::openAD()
 {
@@ -233,6 +238,8 @@ void MainViewController::createTujiListTable()
     tujiLIstTable->setDataSource(this);
     tujiLIstTable->setTableDelegate(this);
     tujiLIstTable->setDecelerationRate(0.5);
+    // A right inset as wide as the table puts the vertical indicator outside it: the list shows none.
+    tujiLIstTable->setScrollIndicatorInsets(QMarginsF(0, 0, bounds.width(), 0));
     tujiLIstTable->setBackgroundColor(kListBackground);
     tujiLIstTable->show();
 }
@@ -417,6 +424,7 @@ bool MainViewController::requestTujiLIstWithPageAndPagecount(qint64 page, qint64
                                                          loadUserDefaultsForKey(UserDefaultsKeys::jianti()));
     tujiListRequest = HttpRequest::create(QUrl(address));
     tujiListRequest->setTimeOutSeconds(kListTimeOut);
+    tujiListRequest->setMaxBodyBytes(BuildSettings::maxJsonBytes());
     tujiListRequest->setDelegate(this);
     tujiListRequest->startAsynchronous();
     requestIPageAd();
@@ -426,7 +434,7 @@ bool MainViewController::requestTujiLIstWithPageAndPagecount(qint64 page, qint64
 void MainViewController::tujiJson()
 {
     const std::optional<AlbumListAnswer::Page> answer =
-        AlbumListAnswer::read(tujiListRequest->responseData());
+        AlbumListAnswer::read(tujiListRequest->responseStatusCode(), tujiListRequest->responseData());
     if (!answer) {
         setRetryViewShown(true);
         endPull();
@@ -518,6 +526,7 @@ void MainViewController::requestOnline()
 {
     olineRequest = HttpRequest::create(QUrl(OnlineConfiguration::address(BuildSettings::serverUrl())));
     olineRequest->setTimeOutSeconds(kOnlineTimeOut);
+    olineRequest->setMaxBodyBytes(BuildSettings::maxJsonBytes());
     olineRequest->setDelegate(this);
     olineRequest->startAsynchronous();
 }
@@ -541,6 +550,7 @@ void MainViewController::requestIPageAd()
     // The previous request is not cancelled; its answer no longer matches the handle and is dropped.
     iPageAdRequest = HttpRequest::create(QUrl(EndPageAdAnswer::address(BuildSettings::serverUrl())));
     iPageAdRequest->setTimeOutSeconds(kAdTimeOut);
+    iPageAdRequest->setMaxBodyBytes(BuildSettings::maxJsonBytes());
     iPageAdRequest->setDelegate(this);
     iPageAdRequest->startAsynchronous();
 }

@@ -55,7 +55,7 @@ public:
     // --- Bar, settings file, splash address and rating prompt ---------------------------------------
     void logoOnLeft();
     void settingButton();
-    // The settings screen is not part of the application yet: the button leads nowhere.
+    // Pushes a new settings screen.
     void settingButtonClick();
     void openAD();
     void userSetting();

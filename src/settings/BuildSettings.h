@@ -26,6 +26,10 @@ public:
     static QString renrenApiKey();
     static QString renrenSecretKey();
     static QString version();
+    // The largest answer body read from the server: JSON answers, and picture bodies. A larger answer
+    // fails its request as a cut-short one does.
+    static qint64 maxJsonBytes();
+    static qint64 maxImageBytes();
     // Where the feedback screen posts its messages; empty keeps them on the computer.
     static QString feedbackServiceUrl();
 };

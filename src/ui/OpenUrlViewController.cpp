@@ -10,6 +10,7 @@
 #include "platform/view/View.h"
 #include "platform/web/WebView.h"
 #include "ui/TitleBarBuilder.h"
+#include "ui/ToastView.h"
 
 #include <memory>
 
@@ -180,15 +181,32 @@ bool OpenUrlViewController::webViewShouldStartLoadWithRequestNavigationType(WebV
     // engine lower-cases schemes, so "ITMS-APPSS" links arrive here as "itms-appss" too.
     const QString scheme = url.scheme().toLower();
     if (scheme == u"itms-appss" || scheme == u"mailto") {
-        if (webView && webView->isMainFrameRequest())
-            SystemOpener::openURL(scheme == u"mailto" ? url : storeWebPage(url));
+        if (webView && webView->isMainFrameRequest()) {
+            const bool mail = scheme == u"mailto";
+            if (!SystemOpener::openURL(mail ? url : storeWebPage(url)) && mail)
+                ToastView::toastInViewWithText(view(),
+                                               Bundle::localizedString(QStringLiteral("没有可用的邮件程序")));
+            handedOut(url);
+        }
         return false;
     }
     return isBrowsable(url);
 }
 
+void OpenUrlViewController::handedOut(const QUrl& url)
+{
+    if (m_loadStarted)
+        return;
+    if (webview1)
+        webview1->stopLoading();
+    if (dd)
+        dd->stopAnimating();
+    changeTitleView(url.toString());
+}
+
 void OpenUrlViewController::webViewDidStartLoad(WebView*)
 {
+    m_loadStarted = true;
     changeTitleView(requestUrl);
     if (dd)
         dd->startAnimating();

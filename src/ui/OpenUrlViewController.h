@@ -61,6 +61,12 @@ public:
 
 private:
     void runMenuEntry(int index);
+    // A store or mail address went to the system instead of loading here. When it was the browser's
+    // first address, nothing will load: the browser stops waiting and its title shows the address.
+    void handedOut(const QUrl& url);
+
+    // A load has started in this browser (its title then follows the loads).
+    bool m_loadStarted = false;
     // The page's events and script answers count only while the browser is attached to its web view
     // (from the build until it is about to disappear).
     bool isAttached() const;

@@ -41,6 +41,7 @@ ImageButton* TitleBarBuilder::returnButton(ViewController* screen, const QString
     if (onClick)
         QObject::connect(button, &ImageButton::touchUpInside, screen, std::move(onClick));
     screen->navigationItem().setLeftBarButtonItem(button);
+    screen->setBackButton(button);
     refreshBar(screen);
     return button;
 }

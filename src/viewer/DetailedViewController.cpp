@@ -305,6 +305,7 @@ void DetailedViewController::requestPicList()
     picListRequest = HttpRequest::create(AlbumAnswer::albumUrl(BuildSettings::serverUrl(), albumid, jianti));
     picListRequest->setDelegate(this);
     picListRequest->setTimeOutSeconds(30);
+    picListRequest->setMaxBodyBytes(BuildSettings::maxJsonBytes());
     picListRequest->startAsynchronous();
 }
 
@@ -572,11 +573,21 @@ void DetailedViewController::scrollViewDidEndDecelerating(ScrollView*)
         shibieShoucang();
 }
 
+void DetailedViewController::scrollViewDidEndScrollingAnimation(ScrollView* scrollView)
+{
+    // A key turns the pager's page by an animation: it settles as a drag's page turn does.
+    if (!picScrollView || scrollView != picScrollView)
+        return;
+    scrollViewWillBeginDecelerating(scrollView);
+    scrollViewDidEndDecelerating(scrollView);
+}
+
 void DetailedViewController::scrollViewDidEndDraggingWillDecelerate(ScrollView* scrollView, bool)
 {
-    // Only the pager leaves; drags of a zoomed picture never do. Before the answer there is no page
-    // at all, not even the end-of-album page.
-    if (!picScrollView || scrollView != picScrollView)
+    // Only the pager's own drags leave; drags of a zoomed picture never do, not even the part of a
+    // pan the picture hands on to the pager at its edge. Before the answer there is no page at all,
+    // not even the end-of-album page.
+    if (!picScrollView || scrollView != picScrollView || picScrollView->carriesNestedPan())
         return;
     if (PagerRules::dragEndLeaves(picScrollView->contentOffset().x(), geometry().pitch(hengPing),
                                   int(picListArray.size()), !eAdWebView.isNull()))
@@ -675,6 +686,7 @@ void DetailedViewController::createReturnButton()
     connect(returnButton, &ImageButton::touchUpInside, this, &DetailedViewController::gohome);
     View::setFrame(returnButton, geometry().returnButtonFrame(hengPing));
     returnButton->raise();
+    setBackButton(returnButton);
 }
 
 void DetailedViewController::tiaozhengXSxrollview()

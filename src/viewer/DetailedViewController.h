@@ -94,6 +94,7 @@ public:
 
     void scrollViewWillBeginDecelerating(ScrollView* scrollView) override;
     void scrollViewDidEndDecelerating(ScrollView* scrollView) override;
+    void scrollViewDidEndScrollingAnimation(ScrollView* scrollView) override;
     void scrollViewDidEndDraggingWillDecelerate(ScrollView* scrollView, bool decelerate) override;
     QWidget* viewForZoomingInScrollView(ScrollView* scrollView) override;
     void scrollViewDidZoom(ScrollView* scrollView) override;

@@ -6,6 +6,7 @@
 #include "app/RootViewController.h"
 #include "data/Database.h"
 #include "platform/core/Application.h"
+#include "platform/view/ImageView.h"
 #include "platform/view/Window.h"
 
 #include <QFile>
@@ -18,6 +19,7 @@ class TestAppDelegate : public QObject
 
 private slots:
     void startUpRunsInOrder();
+    void launchImageCoversTheLaunchPause();
     void firstRunWithoutCachesFolderCopiesBothDatabases();
     void existingCopyIsLeftUntouched();
     void launchOptionsReachThePushClient();
@@ -75,6 +77,49 @@ void TestAppDelegate::startUpRunsInOrder()
     QCOMPARE(delegate.window()->palette().color(QPalette::Window), QColor(Qt::white));
     QCOMPARE(app.applicationIconBadgeNumber(), 0);
     QVERIFY(delegate.window()->rootViewController()->isAppeared());
+}
+
+namespace {
+// Pixels of the window below the status bar that are not the splash screen's plain grey.
+int pixelsOtherThanTheSplashGrey(QWidget* window)
+{
+    const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb grey = qRgb(244, 244, 244);
+    int count = 0;
+    for (int y = int(40 * shot.devicePixelRatio()); y < shot.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+        for (int x = 0; x < shot.width(); ++x)
+            count += line[x] != grey;
+    }
+    return count;
+}
+} // namespace
+
+void TestAppDelegate::launchImageCoversTheLaunchPause()
+{
+    TempCaches caches;
+    TestClock clock;
+    RecordingKits kits;
+    Application app;
+    AppDelegate delegate;
+    QVERIFY(delegate.applicationDidFinishLaunchingWithOptions(&app, {}));
+    Window* window = delegate.window();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+
+    // The first frame is the launch image, not a blank grey screen, and it stays for the whole pause.
+    QVERIFY(window->launchImage());
+    QVERIFY(window->launchImage()->isVisible());
+    QVERIFY(pixelsOtherThanTheSplashGrey(window) > 1000);
+    clock.advance(RootViewController::kLaunchPauseSeconds - 0.001);
+    QVERIFY(window->launchImage());
+    QVERIFY(pixelsOtherThanTheSplashGrey(window) > 1000);
+
+    // Once the splash has laid out its logo, its own look takes over.
+    clock.advance(0.001);
+    QVERIFY(!window->launchImage());
+    auto* splash = qobject_cast<RootViewController*>(window->rootViewController());
+    QVERIFY(splash);
+    QVERIFY(splash->view()->findChild<ImageView*>());
 }
 
 void TestAppDelegate::firstRunWithoutCachesFolderCopiesBothDatabases()

@@ -56,6 +56,7 @@ private slots:
     void logoAndAreaFollowTheScreen();
     void answersThatHandOverAtOnce_data();
     void answersThatHandOverAtOnce();
+    void silentServerHandsOverAfterFiveSeconds_data();
     void silentServerHandsOverAfterFiveSeconds();
     void advertisementStaysForItsTime_data();
     void advertisementStaysForItsTime();
@@ -281,15 +282,35 @@ void tst_RootViewController::answersThatHandOverAtOnce()
     QCOMPARE(m_server->requestCount(kImage2) + m_server->requestCount(kImage3), 0);
 }
 
+void tst_RootViewController::silentServerHandsOverAfterFiveSeconds_data()
+{
+    QTest::addColumn<bool>("trickles"); // part of the answer arrives at t = 2, the rest is held
+    QTest::newRow("silent") << false;
+    QTest::newRow("trickling") << true;
+}
+
 void tst_RootViewController::silentServerHandsOverAfterFiveSeconds()
 {
+    // Five seconds from the start of the request, however the answer comes.
+    QFETCH(bool, trickles);
     TestContentServer::Response held;
     held.stall = true;
+    if (trickles) {
+        held.body = R"({"ad":[{"adimg":"/x.jpg"}], "padding":"...........................")";
+        held.contentType = "application/octet-stream"; // a text type would be compressed and held back
+        held.stallAfterBytes = 5;
+    }
     m_server->setResponse(kAdPath, held);
     launch();
     passLaunchPause();
     QTRY_COMPARE(m_server->stalledCount(), 1);
-    m_clock->advance(4.9);
+    if (trickles) {
+        m_clock->advance(2);
+        m_server->releaseStalled();
+        m_clock->advance(2.9);
+    } else {
+        m_clock->advance(4.9);
+    }
     QCoreApplication::processEvents();
     QVERIFY(m_handOvers.isEmpty());
     m_clock->advance(0.1);

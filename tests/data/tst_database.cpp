@@ -59,6 +59,8 @@ private slots:
     void awkwardTextsRoundTrip();
     void otherTableNamesDoNothing_data();
     void otherTableNamesDoNothing();
+    void readMarkLookupsUseAnIndex_data();
+    void readMarkLookupsUseAnIndex();
 
 private:
     // A single-number query run on the file behind the store's back.
@@ -291,6 +293,44 @@ void TestDatabase::otherTableNamesDoNothing()
     QCOMPARE(count(R"(SELECT count(*) FROM "read" WHERE "read" = 'YES')"), 0);
     QCOMPARE(count("SELECT count(*) FROM piclist"), 1);
     QCOMPARE(count("SELECT count(*) FROM shoucang"), 1);
+}
+
+void TestDatabase::readMarkLookupsUseAnIndex_data()
+{
+    QTest::addColumn<bool>("copiedBeforeTheIndex");
+    QTest::newRow("packaged store") << false;
+    QTest::newRow("store copied by an earlier version") << true;
+}
+
+void TestDatabase::readMarkLookupsUseAnIndex()
+{
+    // Every album shown looks up its mark: a full scan per album froze the list for a minute on a
+    // cached page of 60,000 albums.
+    QFETCH(bool, copiedBeforeTheIndex);
+    const std::string path = m_caches->filePath(QStringLiteral("tavo12.rdb")).toStdString();
+    if (copiedBeforeTheIndex) {
+        SQLite::Database raw(path, SQLite::OPEN_READWRITE);
+        raw.exec(R"(DROP INDEX IF EXISTS "read_picid")");
+        raw.exec(R"(INSERT INTO "read" (picid, "read") VALUES ('kept', 'YES'))");
+    }
+
+    Database* db = Database::sharedDatabase();
+    if (copiedBeforeTheIndex)
+        QCOMPARE(db->selectReadWithTablePicid(kRead, QStringLiteral("kept")),
+                 OptionalText(QStringLiteral("YES")));
+
+    SQLite::Database raw(path, SQLite::OPEN_READONLY);
+    for (const char* lookup : {R"(SELECT "read" FROM "read" WHERE "picid" = ? ORDER BY rowid DESC LIMIT 1)",
+                               R"(SELECT 1 FROM "read" WHERE "picid" IS ? LIMIT 1)"}) {
+        SQLite::Statement plan(raw, std::string("EXPLAIN QUERY PLAN ") + lookup);
+        QString details;
+        while (plan.executeStep())
+            details += QString::fromStdString(plan.getColumn("detail").getString()) + u'\n';
+        QVERIFY2(details.contains(QStringLiteral("USING INDEX read_picid")) ||
+                     details.contains(QStringLiteral("USING COVERING INDEX read_picid")),
+                 qPrintable(details));
+        QVERIFY2(!details.contains(QStringLiteral("TEMP B-TREE")), qPrintable(details));
+    }
 }
 
 QTEST_MAIN(TestDatabase)

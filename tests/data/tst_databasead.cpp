@@ -26,6 +26,9 @@ private slots:
     void countIsStoredAsInteger();
     void awkwardIds_data();
     void awkwardIds();
+    void counterLookupsUseAnIndex_data();
+    void counterLookupsUseAnIndex();
+    void writesInOneTransactionLandTogether();
 
 private:
     std::unique_ptr<SQLite::Database> raw()
@@ -138,6 +141,59 @@ void TestDatabasead::awkwardIds()
     QCOMPARE(ads->selectDateWithAdid(adid), OptionalText(QStringLiteral("2026-12-14")));
     QCOMPARE(ads->selectAdCountWithAdid(QStringLiteral("other")), 0);
     QCOMPARE(ads->selectCountWithAdid(QStringLiteral("other")), 1);
+}
+
+void TestDatabasead::counterLookupsUseAnIndex_data()
+{
+    QTest::addColumn<bool>("copiedBeforeTheIndex");
+    QTest::newRow("packaged store") << false;
+    QTest::newRow("store copied by an earlier version") << true;
+}
+
+void TestDatabasead::counterLookupsUseAnIndex()
+{
+    // Each advertisement's counters are read several times at every album tap: a full scan each
+    // time froze the list for seconds with 20,000 advertisements.
+    QFETCH(bool, copiedBeforeTheIndex);
+    if (copiedBeforeTheIndex) {
+        const auto db = raw();
+        db->exec(R"(DROP INDEX IF EXISTS "ade_adid")");
+        db->exec(R"(INSERT INTO "ade" (adid, addate, adcount) VALUES ('kept', '2026-01-02', 4))");
+    }
+
+    Databasead* ads = Databasead::sharedDatabase();
+    if (copiedBeforeTheIndex) {
+        QCOMPARE(ads->selectAdCountWithAdid(QStringLiteral("kept")), 4);
+        QCOMPARE(ads->selectDateWithAdid(QStringLiteral("kept")), OptionalText(QStringLiteral("2026-01-02")));
+    }
+
+    const auto db = raw();
+    for (const char* lookup : {R"(SELECT "adcount" FROM "ade" WHERE "adid" = ? ORDER BY rowid DESC LIMIT 1)",
+                               R"(SELECT count(*) FROM "ade" WHERE "adid" = ?)",
+                               R"(UPDATE "ade" SET "adcount" = ? WHERE "adid" = ?)"}) {
+        SQLite::Statement plan(*db, std::string("EXPLAIN QUERY PLAN ") + lookup);
+        QString details;
+        while (plan.executeStep())
+            details += QString::fromStdString(plan.getColumn("detail").getString()) + u'\n';
+        QVERIFY2(details.contains(QStringLiteral("INDEX ade_adid")), qPrintable(details));
+    }
+}
+
+void TestDatabasead::writesInOneTransactionLandTogether()
+{
+    // A page of advertisements is counted in one transaction: one disk sync, not one per statement.
+    // Another connection sees none of the rows until the whole batch is in.
+    Databasead* ads = Databasead::sharedDatabase();
+    qint64 seenMidway = -1;
+    ads->inOneTransaction([&] {
+        for (int i = 0; i < 50; ++i)
+            ads->insertintoAdDataAndDate(QString::number(i), QStringLiteral("2026-01-02"));
+        ads->inOneTransaction([&] { ads->updateAdCountWhereAdid(9, QStringLiteral("7")); });
+        seenMidway = raw()->execAndGet(R"(SELECT count(*) FROM "ade")").getInt64();
+    });
+    QCOMPARE(seenMidway, 0);
+    QCOMPARE(raw()->execAndGet(R"(SELECT count(*) FROM "ade")").getInt64(), 50);
+    QCOMPARE(ads->selectAdCountWithAdid(QStringLiteral("7")), 9);
 }
 
 QTEST_MAIN(TestDatabasead)

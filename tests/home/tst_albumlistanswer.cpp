@@ -35,43 +35,53 @@ void TestAlbumListAnswer::listAddress()
 
 void TestAlbumListAnswer::read_data()
 {
+    QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("readable");
     QTest::addColumn<qint64>("total");
     QTest::addColumn<qint64>("page");
     QTest::addColumn<QStringList>("ids");
 
-    QTest::newRow("a page") << QByteArray(R"({"total":40,"page":2,"album":[{"id":"a"},{"id":"b"}]})") << true
-                            << qint64(40) << qint64(2) << QStringList{"a", "b"};
-    QTest::newRow("numbers as texts") << QByteArray(R"({"total":"40","page":"2.5","album":[]})") << true
-                                      << qint64(40) << qint64(2) << QStringList();
-    QTest::newRow("no total nor page")
-        << QByteArray(R"({"album":[{"id":"a"}]})") << true << qint64(0) << qint64(0) << QStringList{"a"};
+    QTest::newRow("a page") << 200 << QByteArray(R"({"total":40,"page":2,"album":[{"id":"a"},{"id":"b"}]})")
+                            << true << qint64(40) << qint64(2) << QStringList{"a", "b"};
+    QTest::newRow("numbers as texts") << 200 << QByteArray(R"({"total":"40","page":"2.5","album":[]})")
+                                      << true << qint64(40) << qint64(2) << QStringList();
+    QTest::newRow("no total nor page") << 200 << QByteArray(R"({"album":[{"id":"a"}]})") << true << qint64(0)
+                                       << qint64(0) << QStringList{"a"};
     QTest::newRow("elements of other kinds are left out")
-        << QByteArray(R"({"total":3,"page":1,"album":[1,null,"c",[],{"id":"d"}]})") << true << qint64(3)
-        << qint64(1) << QStringList{"d"};
-    QTest::newRow("album missing") << QByteArray(R"({"total":40,"page":1})") << false << qint64(0)
-                                   << qint64(0) << QStringList();
-    QTest::newRow("album null") << QByteArray(R"({"album":null})") << false << qint64(0) << qint64(0)
+        << 200 << QByteArray(R"({"total":3,"page":1,"album":[1,null,"c",[],{"id":"d"}]})") << true
+        << qint64(3) << qint64(1) << QStringList{"d"};
+    // No "album" member: a page without albums.
+    QTest::newRow("album missing") << 200 << QByteArray(R"({"total":40,"page":1})") << true << qint64(40)
+                                   << qint64(1) << QStringList();
+    QTest::newRow("an object of other members")
+        << 200 << QByteArray(R"({"error":"not found"})") << true << qint64(0) << qint64(0) << QStringList();
+    QTest::newRow("album null") << 200 << QByteArray(R"({"album":null})") << false << qint64(0) << qint64(0)
                                 << QStringList();
-    QTest::newRow("album an object") << QByteArray(R"({"album":{"id":"a"}})") << false << qint64(0)
+    QTest::newRow("album an object") << 200 << QByteArray(R"({"album":{"id":"a"}})") << false << qint64(0)
                                      << qint64(0) << QStringList();
-    QTest::newRow("an error object") << QByteArray(R"({"error":"not found"})") << false << qint64(0)
-                                     << qint64(0) << QStringList();
-    QTest::newRow("an array") << QByteArray(R"([{"album":[]}])") << false << qint64(0) << qint64(0)
+    QTest::newRow("an array") << 200 << QByteArray(R"([{"album":[]}])") << false << qint64(0) << qint64(0)
                               << QStringList();
-    QTest::newRow("not JSON") << QByteArray("<html></html>") << false << qint64(0) << qint64(0)
+    QTest::newRow("not JSON") << 200 << QByteArray("<html></html>") << false << qint64(0) << qint64(0)
                               << QStringList();
+    // Another status: not a page, whatever the body.
+    QTest::newRow("an error object, 404")
+        << 404 << QByteArray(R"({"error":"not found"})") << false << qint64(0) << qint64(0) << QStringList();
+    QTest::newRow("a page, 500") << 500 << QByteArray(R"({"total":40,"page":2,"album":[{"id":"a"}]})")
+                                 << false << qint64(0) << qint64(0) << QStringList();
+    QTest::newRow("a page, 204") << 204 << QByteArray(R"({"album":[]})") << false << qint64(0) << qint64(0)
+                                 << QStringList();
 }
 
 void TestAlbumListAnswer::read()
 {
+    QFETCH(int, status);
     QFETCH(QByteArray, body);
     QFETCH(bool, readable);
     QFETCH(qint64, total);
     QFETCH(qint64, page);
     QFETCH(QStringList, ids);
-    const std::optional<AlbumListAnswer::Page> answer = AlbumListAnswer::read(body);
+    const std::optional<AlbumListAnswer::Page> answer = AlbumListAnswer::read(status, body);
     QCOMPARE(answer.has_value(), readable);
     if (!answer)
         return;

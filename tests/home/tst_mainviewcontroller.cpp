@@ -144,6 +144,7 @@ private slots:
     void nextPageRules_data();
     void nextPageRules();
     void dragBelowTheEndAsksForNothing();
+    void listShowsNoVerticalIndicator();
     void cacheKeepsItsPageWhenTheRewriteFails();
 
     void cellsByPixelWidth_data();
@@ -173,6 +174,7 @@ private slots:
 
     void badAnswers_data();
     void badAnswers();
+    void tricklingAnswersEndAtTheirWholeLimit();
 
 private:
     // The home list as the root of a navigation stack in a window; its view is built, so its first
@@ -1162,6 +1164,22 @@ void tst_MainViewController::settingsFileCreatedOnlyWhenMissing()
     QCOMPARE(UserSetting::read().value(QStringLiteral("lockScren")).toString(), QStringLiteral("YES"));
 }
 
+// The list's scroll-indicator insets put its vertical indicator outside the table: none shows while
+// the list is dragged or let go.
+void tst_MainViewController::listShowsNoVerticalIndicator()
+{
+    MainViewController* main = startBare();
+    waitListEnded(main);
+    TableView* table = main->tujiLIstTable;
+    QVERIFY(table->contentSize().height() > table->height());
+    table->beginDrag();
+    table->dragBy(QPointF(0, -100));
+    QVERIFY(table->scrollIndicatorFrame(Qt::Vertical).isEmpty());
+    table->endDrag(QPointF(0, -800));
+    QVERIFY(table->scrollIndicatorFrame(Qt::Vertical).isEmpty());
+    m_clock->advance(5);
+}
+
 void tst_MainViewController::splashAddressOpensTheBrowser()
 {
     m_window = std::make_unique<Window>(DeviceProfile::current().bounds());
@@ -1174,6 +1192,12 @@ void tst_MainViewController::splashAddressOpensTheBrowser()
     auto* browser = qobject_cast<OpenUrlViewController*>(stack->topViewController());
     QVERIFY(browser);
     QCOMPARE(browser->requestUrl, QStringLiteral("http://ads.example/splash"));
+    // The window shows the browser, not the list it was pushed from while the list was loading.
+    m_clock->advance(1);
+    QWidget* atCentre = m_window->childAt(m_window->rect().center());
+    QVERIFY(atCentre);
+    QVERIFY(atCentre == browser->view() || browser->view()->isAncestorOf(atCentre));
+    QVERIFY(!main->view()->isVisible());
 
     // The bar: logo on the left, the settings button on the right, no title.
     QVERIFY(main->navigationItem().leftBarButtonItem());
@@ -1222,7 +1246,10 @@ void tst_MainViewController::badAnswers_data()
     QTest::newRow("album an object") << answer(R"({"total":1,"page":1,"album":{"id":"1"}})") << false
                                      << QStringList();
     QTest::newRow("album a text") << answer(R"({"total":1,"page":1,"album":"a"})") << false << QStringList();
+    // An object without "album" is a page of no albums: the list and the cache are emptied.
     QTest::newRow("no album") << answer(R"({"total":1,"page":1})") << false << QStringList();
+    QTest::newRow("JSON error object, status 200")
+        << answer(R"({"error":"not found"})") << false << QStringList();
     QTest::newRow("cut off") << answer(R"({"total":1,"page":1,"album":[{"id":"n1")") << false
                              << QStringList();
     QTest::newRow("invalid UTF-8")
@@ -1235,8 +1262,11 @@ void tst_MainViewController::badAnswers_data()
     QTest::newRow("huge and negative numbers")
         << answer(R"({"total":1e308,"page":-99999999999999999999,"album":[{"id":-1e300}]})") << false
         << QStringList({QStringLiteral("-1") + QString(300, u'0')});
-    QTest::newRow("readable page with a 404 status") << answer(pageJson(1, 1, {QStringLiteral("n1")}), 404)
-                                                     << false << QStringList({QStringLiteral("n1")});
+    // Another status keeps the cached page, even under a readable body.
+    QTest::newRow("readable page with a 404 status")
+        << answer(pageJson(1, 1, {QStringLiteral("n1")}), 404) << false << QStringList();
+    QTest::newRow("readable page with a 500 status")
+        << answer(pageJson(1, 1, {QStringLiteral("n1")}), 500) << false << QStringList();
     QTest::newRow("empty page") << answer(R"({"total":0,"page":1,"album":[]})") << false << QStringList({});
 
     QByteArray huge = R"({"total":1,"page":1,"album":[{"id":"n1","title":"big"}],"pad":")";
@@ -1246,6 +1276,14 @@ void tst_MainViewController::badAnswers_data()
     TestContentServer::Response big = answer(huge);
     big.contentType = "application/octet-stream";
     QTest::newRow("10 MB of JSON") << big << false << QStringList({QStringLiteral("n1")});
+
+    // Past the answer limit: a failure like a cut-short answer, and the cached page stays.
+    QByteArray tooBig = R"({"total":1,"page":1,"album":[{"id":"n1","title":"big"}],"pad":")";
+    tooBig += QByteArray(BuildSettings::maxJsonBytes() - tooBig.size() - 1, 'x');
+    tooBig += R"("})";
+    TestContentServer::Response past = answer(tooBig);
+    past.contentType = "application/octet-stream";
+    QTest::newRow("one byte past the answer limit") << past << false << QStringList();
 
     const QStringList titles = {QStringLiteral("<b>bold</b><img src=\"/beacon.png\">"),
                                 QStringLiteral("\"quoted\" 'single' %@ %1 %ld"),
@@ -1264,6 +1302,44 @@ void tst_MainViewController::badAnswers_data()
         << false
         << QStringList(
                {QStringLiteral("t0"), QStringLiteral("t1"), QStringLiteral("t2"), QStringLiteral("t3")});
+}
+
+void tst_MainViewController::tricklingAnswersEndAtTheirWholeLimit()
+{
+    // The list and the online configuration get 30 s, the end-page advertisements 10 s, from the start
+    // of the request: part of each answer arrives at t = 5, the rest is held.
+    const QStringList cache = {QStringLiteral("c1")};
+    fillCache(cache);
+    for (const QString& path : {kPage1, kOnline, kAds}) {
+        TestContentServer::Response trickle;
+        trickle.body = pageJson(1, 1, {QStringLiteral("n1")});
+        trickle.contentType = "application/octet-stream";
+        trickle.stall = true;
+        trickle.stallAfterBytes = 5;
+        m_server->setResponse(path, trickle);
+    }
+    MainViewController* main = startBare();
+    QSignalSpy listEnded(main, &MainViewController::tujiListLoadEnded);
+    QSignalSpy onlineEnded(main, &MainViewController::onlineLoadEnded);
+    QSignalSpy adsEnded(main, &MainViewController::iPageAdLoadEnded);
+    QTRY_COMPARE(m_server->stalledCount(), 3);
+    m_clock->advance(5);
+    m_server->releaseStalled();
+
+    m_clock->advance(4.9); // t = 9.9
+    QCoreApplication::processEvents();
+    QCOMPARE(adsEnded.count(), 0);
+    m_clock->advance(0.2); // t = 10.1
+    QVERIFY(adsEnded.count() == 1 || adsEnded.wait(kWait));
+    m_clock->advance(19.8); // t = 29.9
+    QCoreApplication::processEvents();
+    QCOMPARE(listEnded.count(), 0);
+    QCOMPARE(onlineEnded.count(), 0);
+    m_clock->advance(0.2); // t = 30.1
+    QVERIFY(listEnded.count() == 1 || listEnded.wait(kWait));
+    QVERIFY(onlineEnded.count() == 1 || onlineEnded.wait(kWait));
+    QCOMPARE(idsOf(main->tujiListArray), cache);
+    QCOMPARE(cachedIds(), cache);
 }
 
 void tst_MainViewController::badAnswers()
@@ -1289,7 +1365,10 @@ void tst_MainViewController::badAnswers()
     QVERIFY(onlineEnded.count() == 1 || onlineEnded.wait(kWait));
     QVERIFY(adsEnded.count() == 1 || adsEnded.wait(kWait));
 
-    const bool readable = !listAfter.isEmpty() || QTest::currentDataTag() == QByteArrayLiteral("empty page");
+    // Readable pages without albums empty the list; the other empty expectations keep the cache.
+    const QByteArray tag = QTest::currentDataTag();
+    const bool readable = !listAfter.isEmpty() || tag == "empty page" || tag == "no album" ||
+                          tag == "JSON error object, status 200";
     const QStringList expected = readable ? listAfter : cache;
     QCOMPARE(idsOf(main->tujiListArray), expected);
     QCOMPARE(cachedIds(), expected);

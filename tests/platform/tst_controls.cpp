@@ -2,6 +2,7 @@
 // (no script, no remote resource, links put to a policy and never followed).
 #include "platform/core/DeviceProfile.h"
 #include "platform/view/LayoutResource.h"
+#include "platform/view/RichTextLimits.h"
 #include "platform/view/RichTextView.h"
 #include "platform/view/Switch.h"
 #include "platform/view/TextView.h"
@@ -12,6 +13,8 @@
 #include "TestContentServer.h"
 #include "TestImages.h"
 
+#include <QDir>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QScrollBar>
@@ -268,27 +271,98 @@ private slots:
         QCOMPARE(server.requestedPaths(), QStringList{QStringLiteral("/barrier")});
     }
 
-    void richTextLoadsOnlyDataResources_data()
+    void richTextDrawsOnlyDataResources_data()
     {
-        QTest::addColumn<QUrl>("url");
-        QTest::addColumn<bool>("loads");
-        QTest::newRow("http") << QUrl(QStringLiteral("http://127.0.0.1:1/x.jpg")) << false;
-        QTest::newRow("https") << QUrl(QStringLiteral("https://example.invalid/x.jpg")) << false;
-        QTest::newRow("local file") << QUrl::fromLocalFile(QFINDTESTDATA("tst_controls.cpp")) << false;
-        QTest::newRow("relative") << QUrl(QStringLiteral("tst_controls.cpp")) << false;
-        QTest::newRow("data, base64")
-            << QUrl(QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(jpeg().toBase64()))
-            << true;
+        // "<png>" stands for the path of a small red picture on the local disk.
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("draws");
+        QTest::newRow("absolute path") << "<png>" << false;
+        QTest::newRow("file address") << "file://<png>" << false;
+        QTest::newRow("relative path climbing out") << "<relative png>" << false;
+        // Read by the document itself, it would never end and fill the memory.
+        QTest::newRow("device without end") << "/dev/zero" << false;
+        QTest::newRow("http") << "http://127.0.0.1:1/x.png" << false;
+        QTest::newRow("data address") << "<data png>" << true;
     }
-    void richTextLoadsOnlyDataResources()
+    void richTextDrawsOnlyDataResources()
     {
-        QFETCH(QUrl, url);
-        QFETCH(bool, loads);
-        RichTextView view;
-        const QVariant resource = view.loadResource(QTextDocument::ImageResource, url);
-        QCOMPARE(resource.isValid(), loads);
-        if (loads)
-            QVERIFY(!QImage::fromData(resource.toByteArray()).isNull());
+        QFETCH(QString, source);
+        QFETCH(bool, draws);
+        QTemporaryDir dir;
+        QImage red(40, 40, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        const QByteArray png = encodedImage(red, "PNG");
+        const QString path = dir.filePath(QStringLiteral("red.png"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(png) == png.size());
+        file.close();
+        const QString relative = QDir::current().relativeFilePath(path);
+        QVERIFY2(relative.startsWith(QStringLiteral("../")), qPrintable(relative));
+        source.replace(QStringLiteral("<relative png>"), relative)
+            .replace(QStringLiteral("<data png>"),
+                     QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()))
+            .replace(QStringLiteral("<png>"), path);
+
+        RichTextView view(QRectF(0, 0, 100, 100));
+        view.setHtml(QStringLiteral("<img src=\"%1\" width=40 height=40>").arg(source));
+        const QImage shot = view.grab().toImage();
+        int redPixels = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                redPixels += c.alpha() > 200 && c.red() > 200 && c.green() < 60 && c.blue() < 60 ? 1 : 0;
+            }
+        }
+        if (draws)
+            QVERIFY(redPixels > 0);
+        else
+            QCOMPARE(redPixels, 0);
+    }
+
+    void richTextPastItsBoundsShowsPlainText_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<bool>("plain");
+        QTest::addColumn<QString>("shows"); // a part of the text shown
+
+        // Each of these held the UI thread for minutes when laid out as HTML.
+        QTest::newRow("30 nested tables")
+            << QStringLiteral("<table><tr><td>").repeated(30) + QStringLiteral("deep") +
+                   QStringLiteral("</td></tr></table>").repeated(30)
+            << true << "deep";
+        QTest::newRow("20000 list items")
+            << QStringLiteral("<ul>") + QStringLiteral("<li>item").repeated(20000) + QStringLiteral("</ul>")
+            << true << "item";
+        QTest::newRow("10 MB word") << QString(10 * 1024 * 1024, u'w') << true << "www";
+        QTest::newRow("a table of 150 cells")
+            << "<table><tr>" + QStringLiteral("<td>cell").repeated(150) + "</tr></table>" << true << "cell";
+        QTest::newRow("deep nesting of plain elements")
+            << QStringLiteral("<div>").repeated(200) + QStringLiteral("x &amp; y") +
+                   QStringLiteral("</div>").repeated(200)
+            << true << "x & y";
+        // Captions as servers write them stay rich.
+        QTest::newRow("caption with a link")
+            << "<p>说明<br><a href=\"http://e.invalid/\">链接</a></p>" << false << "链接";
+        QTest::newRow("two nested tables")
+            << "<table><tr><td><table><tr><td>cell</td></tr></table></td></tr></table>" << false << "cell";
+        QTest::newRow("many unclosed paragraphs")
+            << QStringLiteral("<p>para").repeated(60) << false << "para";
+        QTest::newRow("long list items without end tags")
+            << QStringLiteral("<ul>") + QStringLiteral("<li>item").repeated(60) + QStringLiteral("</ul>")
+            << false << "item";
+    }
+    void richTextPastItsBoundsShowsPlainText()
+    {
+        QFETCH(QString, html);
+        QFETCH(bool, plain);
+        QFETCH(QString, shows);
+        RichTextView view(QRectF(0, 0, 300, 200));
+        view.setHtml(html);
+        QCOMPARE(view.showsPlainText(), plain);
+        const QString text = view.toPlainText();
+        QVERIFY(text.contains(shows));
+        QVERIFY(text.size() <= RichTextLimits::kMaxTextLength);
+        QVERIFY(!view.grab().isNull());
     }
 
     void richTextLinksGoToThePolicy_data()

@@ -199,6 +199,8 @@ private slots:
         single->requireGestureRecognizerToFail(twice);
         record(single, QStringLiteral("single"));
         record(twice, QStringLiteral("double"));
+        // The window's own timed calls (the status bar's clock) are not the recognisers'.
+        const int windowCalls = clock->pending();
         run(QStringLiteral("c 50 50; w 0.1"));
         // The double tap is given up: the waiting single tap goes ahead.
         twice->setEnabled(false);
@@ -208,7 +210,7 @@ private slots:
         run(QStringLiteral("c 50 50; w 0.1"));
         single->setEnabled(false);
         run(QStringLiteral("w 5; ? single@50,50"));
-        QCOMPARE(clock->pending(), 0);
+        QCOMPARE(clock->pending(), windowCalls);
     }
 
     // Which recogniser a tap in the middle of `front` reaches: the one on `front`, or the one on the

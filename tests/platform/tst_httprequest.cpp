@@ -123,8 +123,13 @@ private slots:
     void redirectIsFollowed();
 
     void stalledServerTimesOutOnTheClock();
-    void progressRearmsTheTimeOut_data();
-    void progressRearmsTheTimeOut();
+    void progressRearmsTheIdleTimeOut_data();
+    void progressRearmsTheIdleTimeOut();
+    void timeOutCountsTheWholeRequest();
+    void oversizedAnswerFailsUnbuffered_data();
+    void oversizedAnswerFailsUnbuffered();
+    void redirectChainIsBounded_data();
+    void redirectChainIsBounded();
 
     void cancelReportsOrSilences_data();
     void cancelReportsOrSilences();
@@ -357,14 +362,14 @@ void TestHttpRequest::stalledServerTimesOutOnTheClock()
     QCOMPARE(request->error(), HttpRequest::Error::TimedOut);
 }
 
-void TestHttpRequest::progressRearmsTheTimeOut_data()
+void TestHttpRequest::progressRearmsTheIdleTimeOut_data()
 {
     QTest::addColumn<bool>("restArrives");
     QTest::newRow("slow but living answer finishes") << true;
     QTest::newRow("silence after progress times out") << false;
 }
 
-void TestHttpRequest::progressRearmsTheTimeOut()
+void TestHttpRequest::progressRearmsTheIdleTimeOut()
 {
     QFETCH(bool, restArrives);
     // Held as a whole first, then the first five bytes go out and the rest is held again: each step
@@ -377,7 +382,8 @@ void TestHttpRequest::progressRearmsTheTimeOut()
 
     RecordingDelegate delegate;
     auto request = HttpRequest::create(m_server->url(QStringLiteral("/slow.html")));
-    request->setTimeOutSeconds(5);
+    request->setTimeOutSeconds(0);
+    request->setIdleTimeOutSeconds(5);
     request->setDelegate(&delegate);
     delegate.start(request);
     QTRY_COMPARE(m_server->stalledCount(), 1);
@@ -404,6 +410,135 @@ void TestHttpRequest::progressRearmsTheTimeOut()
         QCOMPARE(delegate.events(), startedFailed);
         QCOMPARE(request->error(), HttpRequest::Error::TimedOut);
     }
+}
+
+void TestHttpRequest::timeOutCountsTheWholeRequest()
+{
+    // A trickling answer: half the body at t = 3, the rest held. Bytes arriving do not move the
+    // deadline set at the start, or a server could hold the request for ever, a byte at a time.
+    TestContentServer::Response response;
+    response.body = "abcdefghij";
+    response.stall = true;
+    response.stallAfterBytes = 5;
+    m_server->setResponse(QStringLiteral("/slow.html"), response);
+
+    RecordingDelegate delegate;
+    auto request = start(m_server->url(QStringLiteral("/slow.html")), delegate, 5);
+    QTRY_COMPARE(m_server->stalledCount(), 1);
+    m_clock->advance(3);
+    m_server->releaseStalled();
+    QTRY_COMPARE(request->responseData(), QByteArray("abcde"));
+    QTRY_COMPARE(m_server->stalledCount(), 1);
+
+    m_clock->advance(1.9); // t = 4.9
+    QCoreApplication::processEvents();
+    QVERIFY(request->isRunning());
+    m_clock->advance(0.2); // t = 5.1
+    QVERIFY(!request->isRunning());
+    QCOMPARE(request->error(), HttpRequest::Error::TimedOut);
+    QTRY_COMPARE(delegate.events(), startedFailed);
+}
+
+void TestHttpRequest::oversizedAnswerFailsUnbuffered_data()
+{
+    QTest::addColumn<bool>("chunked"); // no Content-Length: only the received length tells
+    QTest::addColumn<int>("bodySize");
+    QTest::addColumn<int>("sentBeforeHolding"); // -1: the whole body at once
+    QTest::addColumn<bool>("finishes");
+
+    // The limit is 1000 bytes.
+    QTest::newRow("declared length past the limit") << false << 4000 << 0 << false;
+    QTest::newRow("received length crosses the limit") << true << 4000 << 2000 << false;
+    QTest::newRow("declared length at the limit") << false << 1000 << -1 << true;
+    QTest::newRow("received length at the limit") << true << 1000 << -1 << true;
+}
+
+void TestHttpRequest::oversizedAnswerFailsUnbuffered()
+{
+    QFETCH(bool, chunked);
+    QFETCH(int, bodySize);
+    QFETCH(int, sentBeforeHolding);
+    QFETCH(bool, finishes);
+
+    TestContentServer::Response response;
+    response.body = QByteArray(bodySize, 'x');
+    // Not a text type: the server would compress it, and hold the compressed bytes back.
+    response.contentType = "application/octet-stream";
+    response.chunked = chunked;
+    response.stallAfterBytes = sentBeforeHolding;
+    m_server->setResponse(QStringLiteral("/big.html"), response);
+
+    RecordingDelegate delegate;
+    auto request = HttpRequest::create(m_server->url(QStringLiteral("/big.html")));
+    request->setMaxBodyBytes(1000);
+    request->setDelegate(&delegate);
+    delegate.start(request);
+    QTRY_VERIFY(delegate.ended());
+
+    if (finishes) {
+        QCOMPARE(delegate.events(), startedFinished);
+        QCOMPARE(request->responseData(), response.body);
+        return;
+    }
+    QCOMPARE(delegate.events(), startedFailed);
+    QCOMPARE(request->error(), HttpRequest::Error::NoAnswer);
+    QCOMPARE(request->responseStatusCode(), 0);
+    QVERIFY(request->responseData().isEmpty());
+    // It failed while the server was still holding the rest: the body was never taken whole.
+    QCOMPARE(m_server->stalledCount(), 1);
+}
+
+void TestHttpRequest::redirectChainIsBounded_data()
+{
+    QTest::addColumn<int>("hops"); // 0: the address redirects to itself
+    QTest::addColumn<bool>("finishes");
+
+    QTest::newRow("chain at the limit") << HttpRequest::kMaxRedirects << true;
+    QTest::newRow("chain past the limit") << HttpRequest::kMaxRedirects + 1 << false;
+    QTest::newRow("loop") << 0 << false;
+}
+
+void TestHttpRequest::redirectChainIsBounded()
+{
+    QFETCH(int, hops);
+    QFETCH(bool, finishes);
+
+    const auto redirect = [](const QString& to) {
+        TestContentServer::Response moved;
+        moved.status = 302;
+        moved.headers.append(qMakePair(QByteArray("Location"), to.toUtf8()));
+        return moved;
+    };
+    QString first;
+    if (hops == 0) {
+        first = QStringLiteral("/loop.html");
+        m_server->setResponse(first, redirect(first));
+    } else {
+        first = QStringLiteral("/r0.html");
+        for (int i = 0; i < hops; ++i)
+            m_server->setResponse(QStringLiteral("/r%1.html").arg(i),
+                                  redirect(QStringLiteral("/r%1.html").arg(i + 1)));
+        m_server->setBody(QStringLiteral("/r%1.html").arg(hops), "arrived");
+    }
+
+    RecordingDelegate delegate;
+    auto request = start(m_server->url(first), delegate);
+    QTRY_VERIFY(delegate.ended());
+    if (finishes) {
+        QCOMPARE(delegate.events(), startedFinished);
+        QCOMPARE(request->responseData(), QByteArray("arrived"));
+        return;
+    }
+    QCOMPARE(delegate.events(), startedFailed);
+    QCOMPARE(request->error(), HttpRequest::Error::NoAnswer);
+    // The first request and the redirects allowed, then nothing more: no retry after the failure.
+    const int asked = m_server->requestedPaths().size();
+    QCOMPARE(asked, HttpRequest::kMaxRedirects + 1);
+    RecordingDelegate barrier;
+    m_server->setBody(QStringLiteral("/barrier.html"), "b");
+    start(m_server->url(QStringLiteral("/barrier.html")), barrier);
+    QTRY_VERIFY(barrier.ended());
+    QCOMPARE(m_server->requestedPaths().size(), asked + 1);
 }
 
 void TestHttpRequest::cancelReportsOrSilences_data()

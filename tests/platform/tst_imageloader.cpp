@@ -123,6 +123,9 @@ private slots:
     void failedLoadCompletesOnceWithAnError();
     void truncatedJpegFailsAndIsNotCached();
     void silentServerTimesOutOnTheClock();
+    void oversizedPictureFailsUnbuffered_data();
+    void oversizedPictureFailsUnbuffered();
+    void tricklingPictureGivesUpItsTurnAtTheWholeLimit();
     void downloadsBeyondTheLimitWaitTheirTurn();
     void decodesAtTheSizeTheViewShows_data();
     void decodesAtTheSizeTheViewShows();
@@ -563,6 +566,80 @@ void TestImageLoader::silentServerTimesOutOnTheClock()
     m_server->releaseStalled();
     loadSentinel(serve(QStringLiteral("/sentinel2"), m_png));
     QCOMPARE(recorder.calls.size(), 1);
+}
+
+void TestImageLoader::oversizedPictureFailsUnbuffered_data()
+{
+    QTest::addColumn<bool>("chunked"); // no Content-Length: only the received length tells
+    QTest::newRow("declared length past the limit") << false;
+    QTest::newRow("received length crosses the limit") << true;
+}
+
+void TestImageLoader::oversizedPictureFailsUnbuffered()
+{
+    QFETCH(bool, chunked);
+    QCOMPARE(m_loader->maxDownloadBytes(), qint64(64) * 1024 * 1024);
+    m_loader->setMaxDownloadBytes(2000);
+    // A valid start of a picture, padded far past the limit; the server holds what follows the part
+    // it sends first (nothing of it when the length is declared).
+    TestContentServer::Response response;
+    response.body = m_png + QByteArray(20000, '\0');
+    response.contentType = "image/png";
+    response.chunked = chunked;
+    response.stallAfterBytes = chunked ? 4000 : 0;
+    m_server->setResponse(QStringLiteral("/pic/huge.png"), response);
+    const QUrl url = m_server->url(QStringLiteral("/pic/huge.png"));
+
+    ImageView view;
+    Recorder recorder;
+    ImageLoader::Options options;
+    options.progressiveDownload = true;
+    load(*m_loader, &view, url, recorder, placeholderPixmap(), options);
+    QTRY_COMPARE(recorder.calls.size(), 1);
+    QVERIFY(!recorder.calls.first().error.isEmpty());
+    QVERIFY(recorder.calls.first().image.isNull());
+    QVERIFY(isPlaceholder(view));
+    // The load gave up while the server was still holding the rest of the body.
+    QCOMPARE(m_server->stalledCount(), 1);
+    QVERIFY(!QFile::exists(ImageLoader::diskCacheFilePath(url)));
+}
+
+void TestImageLoader::tricklingPictureGivesUpItsTurnAtTheWholeLimit()
+{
+    // One download at a time: a picture that trickles in must not hold the ones behind it for ever.
+    QCOMPARE(m_loader->downloadWholeTimeOut(), 60.0);
+    m_loader->setMaxConcurrentDownloads(1);
+    m_loader->setDownloadWholeTimeOut(20);
+    m_loader->setDownloadTimeOut(0); // only the whole-load limit can end it
+    TestContentServer::Response trickle;
+    trickle.body = m_png;
+    trickle.contentType = "image/png";
+    trickle.stall = true;
+    trickle.stallAfterBytes = int(m_png.size() / 2);
+    m_server->setResponse(QStringLiteral("/pic/trickle.png"), trickle);
+
+    ImageView first;
+    Recorder firstRecorder;
+    load(*m_loader, &first, m_server->url(QStringLiteral("/pic/trickle.png")), firstRecorder);
+    QTRY_COMPARE(m_server->stalledCount(), 1);
+    // Asked for once the first holds the only download slot: it waits its turn.
+    ImageView second;
+    Recorder secondRecorder;
+    load(*m_loader, &second, serve(QStringLiteral("/pic/next.png"), m_png), secondRecorder);
+
+    // Half the picture goes out at t = 10; the rest is held.
+    m_clock->advance(10);
+    m_server->releaseStalled();
+    m_clock->advance(9.9); // t = 19.9
+    QCoreApplication::processEvents();
+    QVERIFY(firstRecorder.calls.isEmpty());
+    QVERIFY(secondRecorder.calls.isEmpty());
+
+    m_clock->advance(0.2); // t = 20.1
+    QTRY_COMPARE(firstRecorder.calls.size(), 1);
+    QVERIFY(!firstRecorder.calls.first().error.isEmpty());
+    QTRY_COMPARE(secondRecorder.calls.size(), 1);
+    QVERIFY2(secondRecorder.calls.first().error.isEmpty(), qPrintable(secondRecorder.calls.first().error));
 }
 
 void TestImageLoader::downloadsBeyondTheLimitWaitTheirTurn()

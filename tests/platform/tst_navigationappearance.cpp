@@ -34,6 +34,26 @@ private:
     QString m_name;
 };
 
+// A root screen that pushes another screen while its own view loads (as a list handed an address
+// to open at once does).
+class PushingOnLoadScreen : public RecordingScreen
+{
+public:
+    PushingOnLoadScreen(const QString& name, ViewController* pushed, bool animated)
+        : RecordingScreen(name), m_pushed(pushed), m_animated(animated)
+    {
+    }
+    void viewDidLoad() override
+    {
+        RecordingScreen::viewDidLoad();
+        navigationController()->pushViewControllerAnimated(m_pushed, m_animated);
+    }
+
+private:
+    ViewController* m_pushed;
+    bool m_animated;
+};
+
 // A screen that hides the navigation bar while it shows, or shows it.
 class BarScreen : public ViewController
 {
@@ -256,6 +276,30 @@ private slots:
         QCOMPARE(window->topViewController(), nav);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!modal);
+    }
+
+    void pushWhileTheRootLoadsEndsWithThePushedScreenOnTop_data() { animatedColumn(); }
+    void pushWhileTheRootLoadsEndsWithThePushedScreenOnTop()
+    {
+        QFETCH(bool, animated);
+        auto* base = new RecordingScreen(QStringLiteral("A"));
+        window->setRootViewController(base);
+        window->makeKeyAndVisible();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto* pushed = new RecordingScreen(QStringLiteral("P"));
+        auto* nav = new NavigationController(new PushingOnLoadScreen(QStringLiteral("L"), pushed, animated));
+        base->presentViewControllerAnimated(nav, false);
+        clock->advance(1);
+
+        QCOMPARE(nav->topViewController(), pushed);
+        // What the window shows, not only the stack's bookkeeping: the pushed screen's view takes the
+        // centre of the window, and the list under it is hidden.
+        QWidget* atCentre = window->childAt(window->rect().center());
+        QVERIFY(atCentre);
+        QVERIFY(atCentre == pushed->view() || pushed->view()->isAncestorOf(atCentre));
+        QVERIFY(!nav->viewControllers().first()->view()->isVisible());
+        QVERIFY(journal.contains(QStringLiteral("P:didAppear")));
+        QVERIFY(!journal.contains(QStringLiteral("L:willAppear")));
     }
 
 private:

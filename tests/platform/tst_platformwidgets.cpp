@@ -62,6 +62,36 @@ private slots:
         QCOMPARE(label.size(), QSize(0, 0));
     }
 
+    // A line too long for its label keeps its beginning and ends in an ellipsis, however aligned.
+    void longLineEndsInAnEllipsis_data()
+    {
+        QTest::addColumn<int>("alignment");
+        QTest::newRow("centred") << int(Qt::AlignHCenter);
+        QTest::newRow("left") << int(Qt::AlignLeft);
+    }
+    void longLineEndsInAnEllipsis()
+    {
+        QFETCH(int, alignment);
+        const QString address = QStringLiteral("http://127.0.0.1:8657/pages/photographer-3.html?from=album");
+        auto make = [&](const QString& text) {
+            auto* label = new Label(QRectF(0, 0, 200, 30), window.get());
+            label->setSystemFont(18, true);
+            label->setTextAlignment(Qt::Alignment(alignment));
+            label->setText(text);
+            return label;
+        };
+        Label* label = make(address);
+        const QString expected = QFontMetrics(label->font()).elidedText(address, Qt::ElideRight, 200);
+        QVERIFY(expected.startsWith(QStringLiteral("http://")));
+        QVERIFY(expected.endsWith(QChar(0x2026)));
+        Label* reference = make(expected);
+        QCOMPARE(label->grab().toImage(), reference->grab().toImage());
+        // A line that fits is drawn as it is.
+        label->setText(QStringLiteral("加载中..."));
+        reference->setText(QStringLiteral("加载中..."));
+        QCOMPARE(label->grab().toImage(), reference->grab().toImage());
+    }
+
     void labelTakesNoClicks()
     {
         QPushButton button(window.get());
@@ -144,6 +174,46 @@ private slots:
         View::setScale(box, 1.0);
         QCOMPARE(colourAt(45, 100), QColor(Qt::white));
         QVERIFY(!box->graphicsEffect());
+    }
+
+    // A view drawn 10 % larger (an overlay over the whole screen) takes touches where it is drawn:
+    // a panel with a picture-wide link button and a close button at its top right corner.
+    void scaledViewTakesTouchesWhereDrawn_data()
+    {
+        QTest::addColumn<QPoint>("point");
+        QTest::addColumn<QString>("reaches");
+        // The close button's frame is (282, 93, 50, 50) in the window; drawn at 1.1 about the centre
+        // (187.5, 333.5) it covers (291.45, 68.95) to (346.45, 123.95).
+        QTest::newRow("drawn close button, top right band") << QPoint(340, 75) << "close";
+        QTest::newRow("drawn close button, middle") << QPoint(319, 96) << "close";
+        QTest::newRow("close button's frame, drawn picture") << QPoint(288, 138) << "link";
+        QTest::newRow("drawn picture beyond the panel's frame") << QPoint(340, 300) << "link";
+        QTest::newRow("background beside the drawn panel") << QPoint(20, 300) << "none";
+    }
+    void scaledViewTakesTouchesWhereDrawn()
+    {
+        QFETCH(QPoint, point);
+        QFETCH(QString, reaches);
+        auto* background = new View(QRectF(0, 0, 375, 667), window.get());
+        background->setBackgroundColor(QColor(0, 0, 0, 128));
+        auto* panel = new View(QRectF(43, 93, 289, 422), background);
+        panel->setBackgroundColor(Qt::white);
+        auto* link = new ImageButton(QRectF(0, 0, 289, 422), panel);
+        auto* close = new ImageButton(QRectF(239, 0, 50, 50), panel);
+        View::addSubview(window.get(), background);
+        background->show();
+        View::setScale(background, 1.1);
+        QSignalSpy linked(link, &ImageButton::touchUpInside);
+        QSignalSpy closed(close, &ImageButton::touchUpInside);
+
+        tap(point);
+        QCOMPARE(closed.size(), reaches == QLatin1String("close") ? 1 : 0);
+        QCOMPARE(linked.size(), reaches == QLatin1String("link") ? 1 : 0);
+
+        // Back at its own size, the frames are where it is drawn.
+        View::setScale(background, 1.0);
+        tap(QPoint(300, 100));
+        QCOMPARE(closed.size(), reaches == QLatin1String("close") ? 2 : 1);
     }
 
     void alphaDrawsSubviewsAsOneLayer()

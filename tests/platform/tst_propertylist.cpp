@@ -11,6 +11,58 @@
 
 #include <cstdlib>
 
+namespace {
+
+void appendBigEndian(QByteArray& bytes, quint64 value, int size)
+{
+    for (int i = size - 1; i >= 0; --i)
+        bytes.append(char((value >> (8 * i)) & 0xFF));
+}
+
+// A binary property list {"k": [[[...]]]} with `depth` arrays, each holding the next.
+QByteArray binaryNestedArrays(int depth)
+{
+    constexpr int refSize = 4;
+    constexpr int offsetSize = 4;
+    const quint64 objects = quint64(depth) + 2;
+    QByteArray bytes("bplist00");
+    QList<quint64> offsets;
+    offsets.append(quint64(bytes.size())); // 0: the root dictionary, key 1, value 2
+    bytes.append(char(0xD1));
+    appendBigEndian(bytes, 1, refSize);
+    appendBigEndian(bytes, 2, refSize);
+    offsets.append(quint64(bytes.size())); // 1: the key
+    bytes.append(char(0x51));
+    bytes.append('k');
+    for (int level = 0; level < depth; ++level) {
+        offsets.append(quint64(bytes.size()));
+        if (level + 1 < depth) {
+            bytes.append(char(0xA1));
+            appendBigEndian(bytes, quint64(level) + 3, refSize);
+        } else {
+            bytes.append(char(0xA0));
+        }
+    }
+    const quint64 table = quint64(bytes.size());
+    for (const quint64 offset : offsets)
+        appendBigEndian(bytes, offset, offsetSize);
+    bytes.append(QByteArray(6, '\0'));
+    bytes.append(char(offsetSize));
+    bytes.append(char(refSize));
+    appendBigEndian(bytes, objects, 8);
+    appendBigEndian(bytes, 0, 8);
+    appendBigEndian(bytes, table, 8);
+    return bytes;
+}
+
+QByteArray xmlNestedArrays(int depth)
+{
+    return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>k</key>" +
+           QByteArray("<array>").repeated(depth) + QByteArray("</array>").repeated(depth) + "</dict></plist>";
+}
+
+} // namespace
+
 class TestPropertyList : public QObject
 {
     Q_OBJECT
@@ -22,6 +74,8 @@ private slots:
     void unreadableFilesGiveEmptyMap_data();
     void unreadableFilesGiveEmptyMap();
     void failedWriteKeepsWhatWasThere();
+    void nestingIsBoundedBeforeParsing_data();
+    void nestingIsBoundedBeforeParsing();
 
 private:
     static QString writeBytes(const QTemporaryDir& dir, const QByteArray& bytes)
@@ -148,6 +202,47 @@ void TestPropertyList::failedWriteKeepsWhatWasThere()
     QVERIFY(QFileInfo::exists(folder + QStringLiteral("/inside")));
 
     QVERIFY(!PropertyList::writeDictionary(dir.filePath(QStringLiteral("no/such/folder/x.plist")), map));
+}
+
+void TestPropertyList::nestingIsBoundedBeforeParsing_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("readable");
+
+    // A tampered settings file: the plist library recurses once per level and overflows the stack.
+    QTest::newRow("binary, 100000 nested arrays") << binaryNestedArrays(100000) << false;
+    QTest::newRow("xml, 100000 nested arrays") << xmlNestedArrays(100000) << false;
+    QTest::newRow("binary, 100 nested arrays") << binaryNestedArrays(100) << false;
+    QTest::newRow("xml, 100 nested arrays") << xmlNestedArrays(100) << false;
+    // Nesting a settings file may really have.
+    QTest::newRow("binary, 10 nested arrays") << binaryNestedArrays(10) << true;
+    QTest::newRow("xml, 10 nested arrays") << xmlNestedArrays(10) << true;
+}
+
+void TestPropertyList::nestingIsBoundedBeforeParsing()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, readable);
+    QTemporaryDir dir;
+    const QString path = writeBytes(dir, bytes);
+    QVERIFY(!path.isEmpty());
+
+    bool ok = !readable;
+    const QVariantMap map = PropertyList::readDictionary(path, &ok);
+    QCOMPARE(ok, readable);
+    if (!readable) {
+        QVERIFY(map.isEmpty());
+        return;
+    }
+    // The file was read whole: ten arrays, each holding the next.
+    QVariant level = map.value(QStringLiteral("k"));
+    int depth = 0;
+    while (level.typeId() == QMetaType::QVariantList) {
+        ++depth;
+        const QVariantList list = level.toList();
+        level = list.isEmpty() ? QVariant() : list.first();
+    }
+    QCOMPARE(depth, 10);
 }
 
 QTEST_MAIN(TestPropertyList)

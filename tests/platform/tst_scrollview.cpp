@@ -21,6 +21,9 @@ class Recorder : public ScrollViewDelegate
 public:
     QStringList events;
     QList<QPointF> endVelocities;
+    QList<QPointF> endDragOffsets;
+    // Whether each ended drag was a nested view's pan handed on (heard at its end).
+    QList<bool> endDragNested;
     QWidget* zoomView = nullptr;
     int scrolls = 0;
     int zooms = 0;
@@ -37,6 +40,8 @@ public:
     {
         events.clear();
         endVelocities.clear();
+        endDragOffsets.clear();
+        endDragNested.clear();
         scrolls = zooms = 0;
     }
 
@@ -50,8 +55,10 @@ public:
     {
         endVelocities << velocity;
     }
-    void scrollViewDidEndDraggingWillDecelerate(ScrollView*, bool decelerate) override
+    void scrollViewDidEndDraggingWillDecelerate(ScrollView* view, bool decelerate) override
     {
+        endDragOffsets << view->contentOffset();
+        endDragNested << view->carriesNestedPan();
         add(decelerate ? QStringLiteral("endDrag(1)") : QStringLiteral("endDrag(0)"));
     }
     void scrollViewWillBeginDecelerating(ScrollView*) override { add(QStringLiteral("willDecel")); }
@@ -254,6 +261,46 @@ private slots:
         view->endDrag();
     }
 
+    // The edge a spring-back heads for moves under it. Content added beyond the offset (the next page
+    // of a list) takes the offset in: it stays where it is, and so do the rows in view. An edge that
+    // moves but leaves the offset outside (an inset a pull-to-refresh header sets, content taken
+    // away) is followed.
+    void edgeMovesWhileSpringingBack_data()
+    {
+        QTest::addColumn<double>("pull");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<double>("restsAt"); // NaN: where the offset was when the edge moved
+        const double where = std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("content added below the bottom") << -100.0 << "content 4000" << where;
+        QTest::newRow("a little content added below") << -100.0 << "content 2010" << 1343.0;
+        QTest::newRow("content taken away") << -100.0 << "content 1500" << 833.0;
+        QTest::newRow("inset above the top") << 300.0 << "inset 60" << -60.0;
+    }
+    void edgeMovesWhileSpringingBack()
+    {
+        QFETCH(double, pull);
+        QFETCH(QString, change);
+        QFETCH(double, restsAt);
+        ScrollView* view = makeList(2000);
+        const double bottom = 2000 - kScreen.height();
+        view->setContentOffset(QPointF(0, pull < 0 ? bottom : 0));
+        view->beginDrag();
+        view->dragBy(QPointF(0, pull));
+        view->endDrag();
+        clock->advance(1.0 / 60);
+        const double when = view->contentOffset().y();
+        QVERIFY(pull < 0 ? when > bottom : when < 0);
+        const double amount = change.section(u' ', 1).toDouble();
+        if (change.startsWith(QLatin1String("content")))
+            view->setContentSize(QSizeF(kScreen.width(), amount));
+        else
+            view->setContentInset(QMarginsF(0, amount, 0, 0));
+        settle();
+        QCOMPARE(view->contentOffset().y(), std::isnan(restsAt) ? when : restsAt);
+        QVERIFY(!view->isDecelerating());
+        QCOMPARE(recorder->events.last(), QStringLiteral("endDecel"));
+    }
+
     void pagingRestPositions_data()
     {
         QTest::addColumn<int>("pageWidth");
@@ -305,7 +352,10 @@ private slots:
         QCOMPARE(view->contentOffset(), QPointF(766, 0));
     }
 
-    // Keys are drags that end at once: the same events as a drag that ends with a motion.
+    // On a list a key is a drag that ends at once: the same events as a drag that ends with a motion.
+    // On a pager a key turns pages by an animation, never a drag, so a drag rule ("let go on or past
+    // the last page") cannot mistake it; only a key that pushes past an edge is a drag, released past
+    // that edge, springing back.
     void keys_data()
     {
         QTest::addColumn<bool>("pager");
@@ -313,25 +363,44 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<QPointF>("rest");
         QTest::addColumn<QString>("expected");
+        QTest::addColumn<double>("releasedAt");
         const QString moved = QStringLiteral("willDrag endDrag(1) willDecel scroll endDecel");
+        const QString animated = QStringLiteral("scroll endAnim");
+        const QString pulled = QStringLiteral("willDrag scroll endDrag(1) willDecel scroll endDecel");
         QTest::newRow("pager right") << true << QPointF(375, 0) << int(Qt::Key_Right) << QPointF(750, 0)
-                                     << moved;
-        QTest::newRow("pager left") << true << QPointF(375, 0) << int(Qt::Key_Left) << QPointF(0, 0) << moved;
+                                     << animated << 0.0;
+        QTest::newRow("pager left") << true << QPointF(375, 0) << int(Qt::Key_Left) << QPointF(0, 0)
+                                    << animated << 0.0;
         QTest::newRow("pager page down")
-            << true << QPointF(0, 0) << int(Qt::Key_PageDown) << QPointF(375, 0) << moved;
+            << true << QPointF(0, 0) << int(Qt::Key_PageDown) << QPointF(375, 0) << animated << 0.0;
         QTest::newRow("pager home") << true << QPointF(1500, 0) << int(Qt::Key_Home) << QPointF(0, 0)
-                                    << moved;
-        QTest::newRow("pager end") << true << QPointF(0, 0) << int(Qt::Key_End) << QPointF(3375, 0) << moved;
-        // At the last page Right is a drag that ends there, as "let go beyond the last page" wants.
+                                    << animated << 0.0;
+        QTest::newRow("pager end") << true << QPointF(0, 0) << int(Qt::Key_End) << QPointF(3375, 0)
+                                   << animated << 0.0;
+        // Back from the last page is a page turn like any other.
+        QTest::newRow("pager left on the last page")
+            << true << QPointF(3375, 0) << int(Qt::Key_Left) << QPointF(3000, 0) << animated << 0.0;
+        QTest::newRow("pager home on the last page")
+            << true << QPointF(3375, 0) << int(Qt::Key_Home) << QPointF(0, 0) << animated << 0.0;
+        QTest::newRow("pager page up on the last page")
+            << true << QPointF(3375, 0) << int(Qt::Key_PageUp) << QPointF(3000, 0) << animated << 0.0;
+        // On, not past, the last page: the key pushes past the end as a drag let go there would.
         QTest::newRow("pager right at the end")
-            << true << QPointF(3375, 0) << int(Qt::Key_Right) << QPointF(3375, 0) << "willDrag endDrag(0)";
+            << true << QPointF(3375, 0) << int(Qt::Key_Right) << QPointF(3375, 0) << pulled << 1.0;
+        QTest::newRow("pager end at the end")
+            << true << QPointF(3375, 0) << int(Qt::Key_End) << QPointF(3375, 0) << pulled << 1.0;
+        QTest::newRow("pager page down at the end")
+            << true << QPointF(3375, 0) << int(Qt::Key_PageDown) << QPointF(3375, 0) << pulled << 1.0;
+        QTest::newRow("pager left at the start")
+            << true << QPointF(0, 0) << int(Qt::Key_Left) << QPointF(0, 0) << pulled << -1.0;
         QTest::newRow("list page down") << false << QPointF(0, 0) << int(Qt::Key_PageDown)
-                                        << QPointF(0, 667 - ScrollView::kKeyLineStep) << moved;
+                                        << QPointF(0, 667 - ScrollView::kKeyLineStep) << moved << 0.0;
         QTest::newRow("list end") << false << QPointF(0, 0) << int(Qt::Key_End) << QPointF(0, 2000 - 667)
-                                  << moved;
-        QTest::newRow("list home") << false << QPointF(0, 500) << int(Qt::Key_Home) << QPointF(0, 0) << moved;
+                                  << moved << 0.0;
+        QTest::newRow("list home") << false << QPointF(0, 500) << int(Qt::Key_Home) << QPointF(0, 0) << moved
+                                   << 0.0;
         QTest::newRow("list down") << false << QPointF(0, 0) << int(Qt::Key_Down)
-                                   << QPointF(0, ScrollView::kKeyLineStep) << moved;
+                                   << QPointF(0, ScrollView::kKeyLineStep) << moved << 0.0;
     }
     void keys()
     {
@@ -340,6 +409,7 @@ private slots:
         QFETCH(int, key);
         QFETCH(QPointF, rest);
         QFETCH(QString, expected);
+        QFETCH(double, releasedAt);
         ScrollView* view = pager ? makePager(375, 10) : makeList();
         view->setContentOffset(start);
         recorder->clear();
@@ -347,6 +417,58 @@ private slots:
         settle();
         QCOMPARE(view->contentOffset(), rest);
         QCOMPARE(recorder->joined(), expected);
+        // Where the pushing key let go: past the edge it pushed.
+        if (releasedAt > 0)
+            QVERIFY(recorder->endDragOffsets.value(0).x() > view->maximumContentOffset().x());
+        else if (releasedAt < 0)
+            QVERIFY(recorder->endDragOffsets.value(0).x() < view->minimumContentOffset().x());
+    }
+
+    // A key while the pager is still turning counts from the page it is heading for, and a pager
+    // that changes size while turning (a rotation) rests on a whole page of its new size.
+    void pagerMotionEndsOnAWholePage_data()
+    {
+        QTest::addColumn<QString>("during");
+        QTest::addColumn<QString>("interruption");
+        QTest::addColumn<QPointF>("rest");
+        QTest::newRow("key during a key's turn") << "key"
+                                                 << "key" << QPointF(1125, 0);
+        QTest::newRow("key during a drag's turn") << "drag"
+                                                  << "key" << QPointF(1125, 0);
+        QTest::newRow("rotation during a key's turn") << "key"
+                                                      << "rotate" << QPointF(2 * 667, 0);
+        QTest::newRow("rotation during a drag's turn") << "drag"
+                                                       << "rotate" << QPointF(2 * 667, 0);
+    }
+    void pagerMotionEndsOnAWholePage()
+    {
+        QFETCH(QString, during);
+        QFETCH(QString, interruption);
+        QFETCH(QPointF, rest);
+        ScrollView* view = makePager(375, 10);
+        view->setContentOffset(QPointF(375, 0));
+        if (during == QLatin1String("key")) {
+            QTest::keyClick(view, Qt::Key_Right);
+        } else {
+            view->beginDrag();
+            view->dragBy(QPointF(-250, 0));
+            view->endDrag();
+        }
+        clock->advance(0.1);
+        const double now = view->contentOffset().x();
+        QVERIFY2(now > 375 && now < 750, qPrintable(QString::number(now)));
+        if (interruption == QLatin1String("key")) {
+            QTest::keyClick(view, Qt::Key_Right);
+        } else {
+            View::setFrame(view, QRectF(0, 0, 667, 375));
+            view->setContentSize(QSizeF(667 * 10, 355));
+            // The screen puts the offset where it thinks the page is; the turn still ends on a page.
+            view->setContentOffset(QPointF(667, 0));
+        }
+        settle();
+        QCOMPARE(view->contentOffset(), rest);
+        QVERIFY(!view->isDecelerating());
+        QVERIFY(!view->isScrollAnimating());
     }
 
     // A key on an axis the view does not scroll goes on to the parent.
@@ -634,6 +756,187 @@ private slots:
         zoom->endDrag();
         QCOMPARE(zoom->contentOffset(), QPointF(375, 330));
         QVERIFY(recorder->events.isEmpty());
+    }
+
+    // A wheel burst turns exactly one page, as a fling does, whether it lands on the pager or on a
+    // picture in it that has nothing to pan (the picture hands the burst on), however many notches it
+    // has; Shift and a sideways wheel turn pages too. A pager never moves more than a page for one.
+    void wheelBurstTurnsOnePage_data()
+    {
+        QTest::addColumn<bool>("onPicture");
+        QTest::addColumn<int>("notches");
+        QTest::addColumn<QPoint>("notch");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<double>("rest");
+        const QPoint down(0, -120);
+        const QPoint up(0, 120);
+        const QPoint left(120, 0);
+        const QPoint right(-120, 0);
+        for (bool picture : {false, true}) {
+            const char* on = picture ? "picture" : "pager";
+            QTest::addRow("%s, one notch", on) << picture << 1 << down << 0 << 766.0;
+            QTest::addRow("%s, one notch back", on) << picture << 1 << up << 0 << 0.0;
+            QTest::addRow("%s, twenty notches", on) << picture << 20 << down << 0 << 766.0;
+            QTest::addRow("%s, shift", on) << picture << 1 << down << int(Qt::ShiftModifier) << 766.0;
+            QTest::addRow("%s, sideways", on) << picture << 1 << right << 0 << 766.0;
+            QTest::addRow("%s, sideways back", on) << picture << 2 << left << 0 << 0.0;
+        }
+    }
+    void wheelBurstTurnsOnePage()
+    {
+        QFETCH(bool, onPicture);
+        QFETCH(int, notches);
+        QFETCH(QPoint, notch);
+        QFETCH(int, modifiers);
+        QFETCH(double, rest);
+        ScrollView* pager = makePager(383, 3);
+        Recorder inner;
+        auto* zoom = new ScrollView(QRectF(383, 0, 375, 667), pager->contentView());
+        zoom->setNestedInOuterScrollView(true);
+        zoom->setDelegate(&inner);
+        auto* image = new QWidget(zoom->contentView());
+        image->setGeometry(0, 0, 375, 667);
+        inner.zoomView = image;
+        zoom->setMaximumZoomScale(5);
+        pager->setContentOffset(QPointF(383, 0));
+        window->show();
+        ScrollView* target = onPicture ? zoom : pager;
+        double lowest = 383;
+        double highest = 383;
+        for (int i = 0; i < notches; ++i) {
+            QWheelEvent wheel(QPointF(100, 100), target->mapToGlobal(QPointF(100, 100)), QPoint(), notch,
+                              Qt::NoButton, Qt::KeyboardModifiers(modifiers), Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(target, &wheel);
+            QVERIFY(wheel.isAccepted());
+            clock->advance(0.05);
+            lowest = std::min(lowest, pager->contentOffset().x());
+            highest = std::max(highest, pager->contentOffset().x());
+        }
+        settle();
+        QCOMPARE(pager->contentOffset(), QPointF(rest, 0));
+        QVERIFY(lowest >= 0 && highest <= 766);
+        QCOMPARE(zoom->contentOffset(), QPointF(0, 0));
+    }
+
+    // The pager tells its own drags from a zoomed picture's pan that passed the picture's edge and
+    // was handed on (a screen that leaves on a drag let go past the end must leave the pan alone);
+    // a picture with nothing to pan hands on its whole drag, and that one is the pager's own.
+    void nestedPanIsToldApart_data()
+    {
+        QTest::addColumn<QString>("drag");
+        QTest::addColumn<bool>("nested");
+        QTest::newRow("zoomed picture panned past its edge") << "zoomed" << true;
+        QTest::newRow("picture at scale 1") << "unzoomed" << false;
+        QTest::newRow("the pager itself") << "pager" << false;
+    }
+    void nestedPanIsToldApart()
+    {
+        QFETCH(QString, drag);
+        QFETCH(bool, nested);
+        ScrollView* pager = makePager(383, 2);
+        Recorder inner;
+        auto* zoom = new ScrollView(QRectF(383, 0, 375, 667), pager->contentView());
+        zoom->setNestedInOuterScrollView(true);
+        zoom->setDelegate(&inner);
+        auto* image = new QWidget(zoom->contentView());
+        image->setGeometry(0, 0, 375, 667);
+        inner.zoomView = image;
+        zoom->setMaximumZoomScale(5);
+        pager->setContentOffset(QPointF(383, 0)); // the last page
+        if (drag == QLatin1String("zoomed")) {
+            zoom->setZoomScale(2);
+            zoom->setContentOffset(QPointF(300, 300));
+        }
+        recorder->clear();
+        ScrollView* dragged = drag == QLatin1String("pager") ? pager : zoom;
+        dragged->beginDrag();
+        dragged->dragBy(QPointF(-200, 0));
+        dragged->endDrag();
+        QCOMPARE(recorder->endDragNested, QList<bool>{nested});
+        QVERIFY(recorder->endDragOffsets.value(0).x() > 383); // let go past the end
+        settle();
+        QVERIFY(!pager->carriesNestedPan());
+        // The pager's next own drag is its own again.
+        recorder->clear();
+        pager->beginDrag();
+        pager->dragBy(QPointF(-50, 0));
+        pager->endDrag();
+        QCOMPARE(recorder->endDragNested, QList<bool>{false});
+    }
+
+    // Zoomed, the content is the zoom view as drawn, not the page the screen set as content size: a
+    // picture shorter than its page, at scale 2, has no band below it to pull into view.
+    void zoomedContentIsThePicture_data()
+    {
+        QTest::addColumn<qreal>("scale");
+        QTest::addColumn<QSizeF>("content");
+        QTest::addColumn<QPointF>("maximum");
+        QTest::newRow("scale 1: the page") << qreal(1) << QSizeF(375, 667) << QPointF(0, 0);
+        QTest::newRow("scale 2") << qreal(2) << QSizeF(750, 1094) << QPointF(375, 1094 - 667);
+        QTest::newRow("scale 1.1: shorter than the view")
+            << qreal(1.1) << QSizeF(412.5, 601.7) << QPointF(37.5, 0);
+    }
+    void zoomedContentIsThePicture()
+    {
+        QFETCH(qreal, scale);
+        QFETCH(QSizeF, content);
+        QFETCH(QPointF, maximum);
+        ScrollView* view = makeList(667);
+        auto* image = new QWidget(view->contentView());
+        image->setGeometry(0, 0, 375, 547);
+        recorder->zoomView = image;
+        view->setMaximumZoomScale(5);
+        view->setZoomScale(scale);
+        QCOMPARE(QSizeF(std::round(view->contentSize().width() * 10) / 10,
+                        std::round(view->contentSize().height() * 10) / 10),
+                 content);
+        QCOMPARE(view->maximumContentOffset(), maximum);
+        // Dragged as far down as a finger can: it comes back to the picture's lower edge.
+        view->beginDrag();
+        view->dragBy(QPointF(-1000, -1000));
+        view->endDrag();
+        settle();
+        QCOMPARE(view->contentOffset(), maximum);
+    }
+
+    // Indicators show while the content moves, where it is longer than the view, inside the
+    // indicator insets; insets that put a bar outside the view (a right inset of the view's width, as
+    // a list that wants none sets) or showsVerticalScrollIndicator off hide it.
+    void scrollIndicators_data()
+    {
+        QTest::addColumn<QMarginsF>("insets");
+        QTest::addColumn<bool>("shows");
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("no insets") << QMarginsF() << true << true;
+        QTest::newRow("insets") << QMarginsF(10, 20, 30, 40) << true << true;
+        QTest::newRow("right inset of the view's width") << QMarginsF(0, 0, 375, 0) << true << false;
+        QTest::newRow("turned off") << QMarginsF() << false << false;
+    }
+    void scrollIndicators()
+    {
+        QFETCH(QMarginsF, insets);
+        QFETCH(bool, shows);
+        QFETCH(bool, visible);
+        ScrollView* view = makeList();
+        view->setScrollIndicatorInsets(insets);
+        QCOMPARE(view->scrollIndicatorInsets(), insets);
+        view->setShowsVerticalScrollIndicator(shows);
+        QVERIFY(view->scrollIndicatorFrame(Qt::Vertical).isEmpty()); // at rest
+        view->beginDrag();
+        view->dragBy(QPointF(0, -300));
+        const QRectF bar = view->scrollIndicatorFrame(Qt::Vertical);
+        QVERIFY(view->scrollIndicatorFrame(Qt::Horizontal).isEmpty()); // no wider than the view
+        if (visible) {
+            QCOMPARE(bar.right(), 375 - insets.right() - 3);
+            QVERIFY(bar.top() >= insets.top() + 3);
+            QVERIFY(bar.bottom() <= 667 - insets.bottom() - 3);
+            QVERIFY(bar.top() > insets.top() + 3); // moved down with the content
+        } else {
+            QVERIFY(bar.isEmpty());
+        }
+        view->endDrag();
+        settle();
+        QVERIFY(view->scrollIndicatorFrame(Qt::Vertical).isEmpty());
     }
 
     // NaN, infinite, zero and negative numbers: nothing crashes or divides by zero, the view stays

@@ -1,12 +1,18 @@
 // The window's system commands: rotation with its events in the platform's order and the bounds of
 // the system version, and the memory warning sent to every screen.
 #include "platform/core/DeviceProfile.h"
+#include "platform/view/AlertController.h"
+#include "platform/view/ImageButton.h"
 #include "platform/view/NavigationController.h"
 #include "platform/view/StatusBar.h"
+#include "platform/view/View.h"
 #include "platform/view/Window.h"
+#include "platform/web/WebView.h"
 
 #include "TestClock.h"
 
+#include <QOpenGLContext>
+#include <QPlatformSurfaceEvent>
 #include <QtTest>
 
 #include <memory>
@@ -59,6 +65,20 @@ private:
     QStringList* m_log;
 };
 
+// A pushed screen with a return button in its view, which it declares as its back button.
+class ScreenWithReturn : public ViewController
+{
+public:
+    void viewDidLoad() override
+    {
+        button = new ImageButton(QRectF(10, 30, 24, 24), view());
+        QObject::connect(button, &ImageButton::touchUpInside, this, [this] { ++presses; });
+        setBackButton(button);
+    }
+    ImageButton* button = nullptr;
+    int presses = 0;
+};
+
 } // namespace
 
 class tst_Window : public QObject
@@ -79,6 +99,10 @@ private slots:
     void rotationEventsInPlatformOrder();
     void memoryWarningReachesEveryScreenTopFirst();
     void memoryWarningShortcut();
+    void statusBarClockTurnsWithTheMinute();
+    void firstWebViewKeepsTheWindowsSurface();
+    void backKeysPressTheTopScreensBackButton_data();
+    void backKeysPressTheTopScreensBackButton();
 
 private:
     void open(ViewController* root)
@@ -165,6 +189,125 @@ void tst_Window::memoryWarningShortcut()
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     QTest::keyClick(m_window.get(), Qt::Key_M, Qt::ControlModifier);
     QCOMPARE(log, QStringList{"root"});
+}
+
+void tst_Window::statusBarClockTurnsWithTheMinute()
+{
+    m_clock->setNow(QDateTime(QDate(2026, 12, 14), QTime(9, 59, 45), Qt::LocalTime));
+    QStringList log;
+    open(new RecordingScreen(QStringLiteral("root"), &log));
+    auto* bar = m_window->findChild<StatusBar*>();
+    QCOMPARE(bar->timeText(), QStringLiteral("09:59"));
+    m_clock->advance(14.9);
+    QCOMPARE(bar->timeText(), QStringLiteral("09:59"));
+    m_clock->advance(0.2);
+    QCOMPARE(bar->timeText(), QStringLiteral("10:00"));
+    m_clock->advance(60);
+    QCOMPARE(bar->timeText(), QStringLiteral("10:01"));
+    // Drawn as it reads: the strip drawn now differs from the one drawn a minute before.
+    const QImage before = bar->grab().toImage();
+    m_clock->advance(60);
+    QVERIFY(bar->grab().toImage() != before);
+}
+
+void tst_Window::firstWebViewKeepsTheWindowsSurface()
+{
+    const QOpenGLContext* shared = QOpenGLContext::globalShareContext();
+    if (!shared || !shared->isValid())
+        QSKIP("No OpenGL on this platform: web views draw in software and the surface never changes");
+    QStringList log;
+    open(new RecordingScreen(QStringLiteral("root"), &log));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QWindow* handle = m_window->windowHandle();
+    const WId before = m_window->winId();
+    int destroyed = 0;
+    class SurfaceWatch : public QObject
+    {
+    public:
+        explicit SurfaceWatch(int* count) : m_count(count) {}
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::PlatformSurface &&
+                static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+                    QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed)
+                ++*m_count;
+            return false;
+        }
+
+    private:
+        int* m_count;
+    } watch(&destroyed);
+    handle->installEventFilter(&watch);
+
+    // Remade, the window would blink black and freeze the frame it showed.
+    auto* web = new WebView(QRectF(0, 0, 375, 300), m_window->rootViewController()->view());
+    web->show();
+    QCoreApplication::processEvents();
+    handle->removeEventFilter(&watch);
+    QCOMPARE(destroyed, 0);
+    QCOMPARE(m_window->winId(), before);
+}
+
+void tst_Window::backKeysPressTheTopScreensBackButton_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<int>("presses");
+    const int escape = Qt::Key_Escape;
+    const int left = Qt::Key_Left;
+    const int none = Qt::NoModifier;
+    const int alt = Qt::AltModifier;
+    QTest::newRow("Escape") << escape << none << "shown" << 1;
+    QTest::newRow("Alt+Left") << left << alt << "shown" << 1;
+    QTest::newRow("Left alone is not a back key") << left << none << "shown" << 0;
+    // The screen on top has none: the one under it keeps its button unpressed.
+    QTest::newRow("top screen without a back button") << escape << none << "covered" << 0;
+    QTest::newRow("button at alpha 0") << escape << none << "transparent" << 0;
+    QTest::newRow("button in a transparent bar") << left << alt << "transparent parent" << 0;
+    QTest::newRow("disabled button") << escape << none << "disabled" << 0;
+    QTest::newRow("while the stack slides") << escape << none << "sliding" << 0;
+    QTest::newRow("Escape under an alert") << escape << none << "alert" << 0;
+    QTest::newRow("Alt+Left under an alert") << left << alt << "alert" << 0;
+}
+
+void tst_Window::backKeysPressTheTopScreensBackButton()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, state);
+    QFETCH(int, presses);
+    auto* stack = new NavigationController(new ViewController);
+    open(stack);
+    auto* screen = new ScreenWithReturn;
+    stack->pushViewControllerAnimated(screen, state == QLatin1String("sliding"));
+    if (state == QLatin1String("covered"))
+        stack->pushViewControllerAnimated(new ViewController, false);
+    ImageButton* button = screen->button;
+    QVERIFY(button);
+    if (state == QLatin1String("transparent"))
+        View::setAlpha(button, 0);
+    if (state == QLatin1String("transparent parent")) {
+        auto* bar = new View(QRectF(0, 0, 375, 64), screen->view());
+        button->setParent(bar);
+        bar->show();
+        View::setAlpha(bar, 0);
+    }
+    if (state == QLatin1String("disabled"))
+        button->setEnabled(false);
+    bool cancelled = false;
+    if (state == QLatin1String("alert")) {
+        AlertController::showAlert(m_window.get(), QStringLiteral("t"), QString(), QStringLiteral("cancel"),
+                                   {}, [&](int index) { cancelled = index == 0; });
+    }
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+
+    QTest::keyClick(m_window.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(screen->presses, presses);
+    // Escape answers an alert's cancel button; Alt+Left leaves the alert alone.
+    if (state == QLatin1String("alert"))
+        QCOMPARE(cancelled, key == Qt::Key_Escape);
 }
 
 QTEST_MAIN(tst_Window)

@@ -24,6 +24,11 @@ struct RecordingKits::Feedback : FeedbackComponent
         FeedbackComponent::setAudioEnabled(on);
         kits->record(QStringLiteral("feedback.audio ") + (on ? QStringLiteral("on") : QStringLiteral("off")));
     }
+    ViewController* feedbackViewController() override
+    {
+        kits->record(QStringLiteral("feedback.screen"));
+        return FeedbackComponent::feedbackViewController();
+    }
     RecordingKits* kits;
 };
 

@@ -135,6 +135,32 @@ void TestContentServer::Private::handle(const httplib::Request& request, httplib
                                     });
         return;
     }
+    if (response.chunked) {
+        const auto body = std::make_shared<std::string>(response.body.toStdString());
+        const size_t firstPart = response.stallAfterBytes < 0
+                                     ? body->size()
+                                     : std::min(body->size(), size_t(response.stallAfterBytes));
+        answer.set_chunked_content_provider(
+            contentType, [this, body, firstPart](size_t offset, httplib::DataSink& sink) {
+                if (offset == 0) {
+                    quint64 held = 0;
+                    {
+                        std::lock_guard lock(mutex);
+                        held = releaseGeneration;
+                    }
+                    if (firstPart > 0 && !sink.write(body->data(), firstPart))
+                        return false;
+                    if (firstPart < body->size() && !holdUntilReleased(held))
+                        return false;
+                    offset = firstPart;
+                }
+                if (offset < body->size() && !sink.write(body->data() + offset, body->size() - offset))
+                    return false;
+                sink.done();
+                return true;
+            });
+        return;
+    }
     if (response.stallAfterBytes < 0) {
         answer.set_content(response.body.toStdString(), contentType);
         return;

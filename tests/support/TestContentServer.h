@@ -37,6 +37,9 @@ public:
         // When >= 0: send the status, the headers (with the full Content-Length) and this many bytes of
         // the body, then close the connection (an answer cut short).
         int cutAfterBytes = -1;
+        // Send the body in chunks with no Content-Length (the length is not known before the end).
+        // Works with stallAfterBytes too: the first part goes out, the rest is held.
+        bool chunked = false;
         // Extra response headers, for example {"Location", "/other.html"} with a 302 status.
         QList<QPair<QByteArray, QByteArray>> headers;
     };

@@ -78,6 +78,8 @@ private slots:
     void albumVariety();
     void addressesResolveInsideTheTree();
     void photographs();
+    void recommendations_data();
+    void recommendations();
 
     void upToDateTreeIsKept();
     void otherBaseRewritesTheTree();
@@ -301,6 +303,38 @@ void TestSampleContent::photographs()
     for (const QString& ad : {QStringLiteral("ad/splash-640.jpg"), QStringLiteral("ad/splash-750.jpg"),
                               QStringLiteral("ad/endpage-1.jpg"), QStringLiteral("apps/app-1.png")})
         QVERIFY2(!QImage(tree() + QStringLiteral("/images/") + ad).isNull(), qPrintable(ad));
+}
+
+void TestSampleContent::recommendations_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("empty");
+    QTest::newRow("the list") << QStringLiteral("jiekou/recommend/ad1.html") << false;
+    QTest::newRow("the empty list") << QStringLiteral("jiekou/recommend/ad0.html") << true;
+}
+
+void TestSampleContent::recommendations()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, empty);
+    QString error;
+    const QJsonObject answer = parseObject(readAll(tree() + u'/' + path), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QJsonArray apps = answer.value(QStringLiteral("ad")).toArray();
+    // "total" is text: the client takes only the text "0" for none.
+    QVERIFY(answer.value(QStringLiteral("total")).isString());
+    QCOMPARE(answer.value(QStringLiteral("total")).toString(), QString::number(apps.size()));
+    QCOMPARE(apps.isEmpty(), empty);
+    for (const QJsonValue& v : apps) {
+        const QJsonObject app = v.toObject();
+        for (const char* key : {"id", "adtitle", "adimg", "adurl1", "adintroduce"})
+            QVERIFY2(app.value(QLatin1String(key)).isString() &&
+                         !app.value(QLatin1String(key)).toString().isEmpty(),
+                     key);
+        // The icon and the page it links to are part of the tree.
+        QVERIFY(!QImage(fileForUrl(app.value(QStringLiteral("adimg")).toString())).isNull());
+        QVERIFY(QFile::exists(fileForUrl(app.value(QStringLiteral("adurl1")).toString())));
+    }
 }
 
 void TestSampleContent::upToDateTreeIsKept()

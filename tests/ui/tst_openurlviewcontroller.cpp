@@ -1,7 +1,9 @@
 // The in-app browser on a real navigation stack in a window, against pages on a loopback server.
 #include "ui/OpenUrlViewController.h"
+#include "ui/ToastView.h"
 
 #include "platform/core/DeviceProfile.h"
+#include "platform/core/SystemOpener.h"
 #include "platform/view/AlertController.h"
 #include "platform/view/ImageButton.h"
 #include "platform/view/Label.h"
@@ -107,6 +109,8 @@ private slots:
     void refusedAddressesLoadNothing();
     void storeAndMailLinksGoToTheSystem_data();
     void storeAndMailLinksGoToTheSystem();
+    void firstAddressHandedOutStopsWaiting_data();
+    void firstAddressHandedOutStopsWaiting();
     void framesCannotSendTheUserAway();
     void popsItselfWhenUncovered();
     void backButtonPopsAndDetaches();
@@ -540,6 +544,51 @@ void tst_OpenUrlViewController::storeAndMailLinksGoToTheSystem()
     QCOMPARE(m_screen->opened, QList<QUrl>({opened}));
     if (how.startsWith(u"click"))
         QCOMPARE(heardBefore, QStringList({"start", "finish"}));
+}
+
+// A browser opened with a store or mail address loads nothing itself: once the address has gone to
+// the system it no longer says it is loading. Without a mail program, a toast says so.
+void tst_OpenUrlViewController::firstAddressHandedOutStopsWaiting_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("systemTakesIt");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("toast");
+    QTest::newRow("mail address") << "open:" + kMailLink << true << kMailLink << false;
+    QTest::newRow("mail address, no mail program") << "open:" + kMailLink << false << kMailLink << true;
+    QTest::newRow("store address") << "open:" + kStoreLink << true << kStoreLink << false;
+    // A link on a page leaves the page and its title as they are.
+    QTest::newRow("mail link, no mail program") << "click:mail" << false << "A" << true;
+}
+
+void tst_OpenUrlViewController::firstAddressHandedOutStopsWaiting()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, systemTakesIt);
+    QFETCH(QString, title);
+    QFETCH(bool, toast);
+    QList<QUrl> handed;
+    SystemOpener::setHandler([&](const QUrl& url) {
+        handed.append(url);
+        return systemTakesIt;
+    });
+    const QString target = how.mid(how.indexOf(u':') + 1);
+    RecordingBrowser* browser = nullptr;
+    if (how.startsWith(u"open:")) {
+        browser = open(target);
+    } else {
+        browser = open(m_server.url(QStringLiteral("/a.html")).toString());
+        waitForEnds(1);
+        waitForTitle(QStringLiteral("A"));
+        click(target);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(handed.size(), 1, kLoadTimeout);
+    QCOMPARE(browser->nTitle->text(), title);
+    QVERIFY(!browser->dd->isAnimating());
+    const QList<ToastView*> toasts = ToastView::queuedToasts();
+    QCOMPARE(toasts.size(), toast ? 1 : 0);
+    if (toast)
+        QCOMPARE(toasts.first()->textLabel()->text(), QStringLiteral("没有可用的邮件程序"));
 }
 
 void tst_OpenUrlViewController::framesCannotSendTheUserAway()

@@ -15,9 +15,26 @@
 namespace {
 enum class Kind { Portrait, Viewer, PlatformDefault };
 
-// A portrait-only screen (every screen of the application but the two viewers).
+// A portrait-only screen (every screen of the application but the two viewers); records the rotation
+// events it is sent, with its view's width at the animation step.
 class PortraitScreen : public PortraitViewController
 {
+public:
+    void viewDidLoad() override { loadedSize = view()->size(); }
+    void willRotateToInterfaceOrientationDuration(DeviceProfile::Orientation o, double) override
+    {
+        events << QStringLiteral("will %1").arg(int(o));
+    }
+    void willAnimateRotationToInterfaceOrientationDuration(DeviceProfile::Orientation o, double) override
+    {
+        events << QStringLiteral("animate %1 %2").arg(int(o)).arg(view()->width());
+    }
+    void didRotateFromInterfaceOrientation(DeviceProfile::Orientation from) override
+    {
+        events << QStringLiteral("did from %1").arg(int(from));
+    }
+    QStringList events;
+    QSize loadedSize;
 };
 
 // A picture viewer: turns unless its orientation lock is on, leaves the mask to the platform, hides
@@ -142,19 +159,63 @@ private slots:
         QCOMPARE(viewer->view()->geometry(), QRect(0, 0, 375, 667));
     }
 
-    void screenUnderTheViewerGetsTheNewSizeWhenUncovered()
+    void portraitScreenOnTopTurnsTheInterfaceBack_data()
+    {
+        QTest::addColumn<bool>("pop");
+        QTest::addColumn<bool>("animated");
+        QTest::addColumn<int>("landscapeSide");
+        const int left = DeviceProfile::LandscapeLeft;
+        const int right = DeviceProfile::LandscapeRight;
+        QTest::newRow("viewer popped") << true << false << left;
+        QTest::newRow("viewer popped, animated") << true << true << right;
+        QTest::newRow("portrait screen pushed over the viewer") << false << false << right;
+        QTest::newRow("portrait screen pushed over the viewer, animated") << false << true << left;
+    }
+    void portraitScreenOnTopTurnsTheInterfaceBack()
+    {
+        QFETCH(bool, pop);
+        QFETCH(bool, animated);
+        QFETCH(int, landscapeSide);
+        NavigationController* stack = buildApp(true);
+        stack->pushViewControllerAnimated(new ViewerScreen(false), false);
+        QVERIFY(window->rotateTo(DeviceProfile::Orientation(landscapeSide)));
+        clock->advance(1);
+
+        PortraitScreen* uncovered = nullptr;
+        if (pop) {
+            stack->popViewControllerAnimated(animated);
+            uncovered = dynamic_cast<PortraitScreen*>(stack->topViewController());
+        } else {
+            uncovered = new PortraitScreen;
+            stack->pushViewControllerAnimated(uncovered, animated);
+            // Built upright: it never lays itself out for the viewer's landscape.
+            QCOMPARE(uncovered->loadedSize.width(), 375);
+        }
+        QVERIFY(uncovered);
+        // The screen now on top hears the rotation back at once, as for any rotation, and is laid out
+        // upright while it slides in.
+        QCOMPARE(uncovered->events, (QStringList{"will 1", "animate 1 375"}));
+        clock->advance(std::max(Window::kRotationSeconds, ViewController::kTransitionSeconds));
+        QCOMPARE(uncovered->events.last(), QStringLiteral("did from %1").arg(landscapeSide));
+        QCOMPARE(DeviceProfile::current().orientation(), DeviceProfile::Portrait);
+        QCOMPARE(window->size(), QSize(375, 667));
+        QCOMPARE(uncovered->view()->width(), 375);
+        QVERIFY(uncovered->view()->isVisible());
+        // Upright and portrait-only: it stays so.
+        QVERIFY(!window->rotateTo(DeviceProfile::LandscapeRight));
+    }
+
+    void screenThatSupportsTheOrientationKeepsIt()
     {
         NavigationController* stack = buildApp(true);
         stack->pushViewControllerAnimated(new ViewerScreen(false), false);
-        QVERIFY(window->rotateTo(DeviceProfile::LandscapeLeft));
+        QVERIFY(window->rotateTo(DeviceProfile::LandscapeRight));
         clock->advance(1);
-        stack->popViewControllerAnimated(false);
-        QWidget* home = stack->topViewController()->view();
-        // The bar is hidden by the viewer only; the home screen sits below a shown bar.
-        QCOMPARE(home->width(), 667);
-        QVERIFY(home->isVisible());
-        // Portrait-only now on top: the interface cannot turn to another landscape side.
-        QVERIFY(!window->rotateTo(DeviceProfile::LandscapeRight));
+        auto* second = new ViewerScreen(true);
+        stack->pushViewControllerAnimated(second, false);
+        clock->advance(1);
+        QVERIFY(second->events.isEmpty());
+        QCOMPARE(window->size(), QSize(667, 375));
     }
 
 private:

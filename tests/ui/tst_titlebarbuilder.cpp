@@ -124,6 +124,34 @@ private slots:
         QCOMPARE(nav->viewControllers().size(), 1);
     }
 
+    // The desktop's back keys press the same button, so they take the same road as a tap.
+    void backKeysPressTheReturnButton_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+        QTest::newRow("Alt+Left") << int(Qt::Key_Left) << int(Qt::AltModifier);
+    }
+    void backKeysPressTheReturnButton()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        auto* screen = new SideScreen(QStringLiteral("关于我们"), 0, QStringLiteral("back-nor"),
+                                      QStringLiteral("back-down"));
+        nav->pushViewControllerAnimated(screen, true);
+        clock->advance(0.35);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+
+        QTest::keyClick(window.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(screen->clicks, 1);
+        clock->advance(0.35);
+        QCOMPARE(nav->viewControllers().size(), 1);
+        // The list under it has no back button: another press does nothing.
+        QTest::keyClick(window.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(nav->viewControllers().size(), 1);
+    }
+
     void itemsChangedWhileOnTopShowAtOnce()
     {
         auto* screen = new ViewController;

@@ -98,10 +98,14 @@ private slots:
     void retryAfterFailure();
     void leavingMidRequestCallsNothingBack();
     void leavesOnce();
+    void escapeLeavesLikeTheReturnButton();
     void slidesInAndOut();
     void dragPastTheEnd_data();
     void dragPastTheEnd();
     void zoomViewDragsNeverLeave();
+    void zoomedPanPastTheEdgeNeverLeaves();
+    void keysOnTheLastPage_data();
+    void keysOnTheLastPage();
     void settledPages();
     void endPageInLandscapeCountsAsLastPicture();
     void doubleTapZoomsAndBack();
@@ -400,6 +404,19 @@ void TestDetailedViewController::leavesOnce()
     QCOMPARE(m_nav->viewControllers().size(), 1);
 }
 
+void TestDetailedViewController::escapeLeavesLikeTheReturnButton()
+{
+    open(album(pictures(1)));
+    waitForPages(1);
+    Window* window = Window::keyWindow();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_Escape);
+    m_clock->advance(1);
+    QCOMPARE(m_home->showAdeCalls, 1);
+    QCOMPARE(m_nav->viewControllers().size(), 1);
+}
+
 void TestDetailedViewController::slidesInAndOut()
 {
     // The push and the pop are not animated; the viewer slides in and away over the stack's view.
@@ -474,6 +491,57 @@ void TestDetailedViewController::zoomViewDragsNeverLeave()
     QCOMPARE(zoom->contentOffset().x(), zoom->contentSize().width() - 320);
     QCOMPARE(m_home->showAdeCalls, 0);
     QCOMPARE(m_nav->topViewController(), m_viewer.data());
+}
+
+// Panned on past the zoomed last picture's right edge, the pager takes the rest of the pan and
+// springs back: that pan is the picture's, so the viewer stays.
+void TestDetailedViewController::zoomedPanPastTheEdgeNeverLeaves()
+{
+    open(album(pictures(3)));
+    waitForPages(3);
+    settleOn(2);
+    ScrollView* zoom = m_viewer->zoomViewAt(2);
+    QVERIFY(zoom);
+    zoom->setZoomScale(2);
+    const qreal pagerAt = m_viewer->picScrollView->contentOffset().x();
+    zoom->beginDrag();
+    zoom->dragBy(QPointF(-(zoom->contentSize().width() + 200), 0));
+    QVERIFY(m_viewer->picScrollView->contentOffset().x() > pagerAt);
+    zoom->endDrag(QPointF(-800, 0));
+    m_clock->advance(2);
+    QCOMPARE(m_home->showAdeCalls, 0);
+    QCOMPARE(m_nav->topViewController(), m_viewer.data());
+    QCOMPARE(m_viewer->picScrollView->contentOffset().x(), pagerAt);
+}
+
+// Keys on the last picture: back, Home and PageUp turn back a page (or to the first) and stay; only
+// a key that pushes past the last page leaves, as a drag let go past it does.
+void TestDetailedViewController::keysOnTheLastPage_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("leaves");
+    QTest::addColumn<float>("current");
+    QTest::newRow("left") << int(Qt::Key_Left) << false << 1.0f;
+    QTest::newRow("home") << int(Qt::Key_Home) << false << 0.0f;
+    QTest::newRow("page up") << int(Qt::Key_PageUp) << false << 1.0f;
+    QTest::newRow("right") << int(Qt::Key_Right) << true << 2.0f;
+    QTest::newRow("end") << int(Qt::Key_End) << true << 2.0f;
+}
+
+void TestDetailedViewController::keysOnTheLastPage()
+{
+    QFETCH(int, key);
+    QFETCH(bool, leaves);
+    QFETCH(float, current);
+    open(album(pictures(3)));
+    waitForPages(3);
+    settleOn(2);
+    QTest::keyClick(m_viewer->picScrollView, Qt::Key(key));
+    m_clock->advance(2);
+    QCOMPARE(m_home->showAdeCalls, leaves ? 1 : 0);
+    QCOMPARE(m_nav->topViewController() == m_home.data(), leaves);
+    if (!leaves)
+        QCOMPARE(m_viewer->dangqiantu, current);
 }
 
 void TestDetailedViewController::settledPages()

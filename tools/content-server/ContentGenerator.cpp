@@ -355,10 +355,18 @@ bool ContentGenerator::writeAnswers(const QString& root)
             .insert(QStringLiteral("page"), JsonValue::number(1))
             .insert(QStringLiteral("pagecount"), JsonValue::number(1))
             .insert(QStringLiteral("ad"), std::move(apps));
+    // The same answer with nothing to recommend, at an address of its own for the empty list.
+    const JsonValue noRecommendation =
+        JsonValue::object()
+            .insert(QStringLiteral("total"), JsonValue::text(QStringLiteral("0")))
+            .insert(QStringLiteral("page"), JsonValue::number(1))
+            .insert(QStringLiteral("pagecount"), JsonValue::number(0))
+            .insert(QStringLiteral("ad"), JsonValue::array());
     return writeJson(root, QStringLiteral("jiekou/online.html"), online, false) &&
            writeJson(root, QStringLiteral("jiekou/ad/ad.html"), splash, false) &&
            writeJson(root, QStringLiteral("jiekou/endpage/ad1.html"), endPage, false) &&
-           writeJson(root, QStringLiteral("jiekou/recommend/ad1.html"), recommend, false);
+           writeJson(root, QStringLiteral("jiekou/recommend/ad1.html"), recommend, false) &&
+           writeJson(root, QStringLiteral("jiekou/recommend/ad0.html"), noRecommendation, false);
 }
 
 bool ContentGenerator::writePages(const QString& root)

@@ -12,7 +12,7 @@
 class ContentGenerator
 {
 public:
-    static constexpr int version = 1;
+    static constexpr int version = 2;
     static constexpr int defaultAlbums = 42;
     static constexpr int albumsPerPage = 15;
     static constexpr const char* markerName = ".complete";

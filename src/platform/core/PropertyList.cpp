@@ -1,5 +1,7 @@
 #include "platform/core/PropertyList.h"
 
+#include "platform/core/PropertyListNesting.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -13,7 +15,8 @@ namespace {
 
 // The settings files are tiny; anything much larger is not ours and is not worth parsing.
 constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
-// Guards our own recursion against absurdly nested input.
+// Deeper nesting is refused before parsing: the plist library recurses once per level. Also guards
+// our own recursion.
 constexpr int kMaxDepth = 64;
 
 struct PlistDeleter
@@ -183,6 +186,8 @@ QVariantMap PropertyList::readDictionary(const QString& path, bool* ok)
     if (bytes.isEmpty() || bytes.size() > kMaxFileSize)
         return {};
 
+    if (!PropertyListNesting::isWithin(bytes, kMaxDepth))
+        return {};
     plist_t raw = nullptr;
     plist_from_memory(bytes.constData(), uint32_t(bytes.size()), &raw);
     const PlistPtr root(raw);

@@ -9,6 +9,8 @@
 #include <QNetworkRequest>
 #include <QThread>
 
+#include <algorithm>
+
 #include <atomic>
 
 namespace {
@@ -116,17 +118,27 @@ void HttpRequest::startAsynchronous()
 
     QNetworkRequest request(m_url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Past this the reply ends with TooManyRedirectsError, a transport error: a failed load.
+    request.setMaximumRedirectsAllowed(kMaxRedirects);
     QNetworkReply* reply = sharedManager()->get(request);
     m_reply = reply;
     QObject* context = m_context.get();
     QObject::connect(reply, &QNetworkReply::readyRead, context, [this] { onReadyRead(); });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, context, [this] { armTimeOut(); });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, context, [this] { armTimeOut(); });
-    QObject::connect(reply, &QNetworkReply::uploadProgress, context, [this] { armTimeOut(); });
-    QObject::connect(reply, &QNetworkReply::redirected, context, [this] { armTimeOut(); });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, context, [this] { onMetaDataChanged(); });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, context, [this] { armIdleTimeOut(); });
+    QObject::connect(reply, &QNetworkReply::uploadProgress, context, [this] { armIdleTimeOut(); });
+    QObject::connect(reply, &QNetworkReply::redirected, context, [this] { armIdleTimeOut(); });
     QObject::connect(reply, &QNetworkReply::finished, context, [this] { onReplyFinished(); });
     QObject::connect(reply, &QObject::destroyed, context, [this] { onReplyDestroyed(); });
-    armTimeOut();
+
+    const quint64 deadline = ++m_deadlineGeneration;
+    if (m_timeOutSeconds > 0) {
+        Clock::shared().after(m_timeOutSeconds, context, [this, deadline] {
+            if (deadline == m_deadlineGeneration && m_state == State::Running)
+                onTimeOut(QStringLiteral("No whole answer within %1 s").arg(m_timeOutSeconds));
+        });
+    }
+    armIdleTimeOut();
 }
 
 void HttpRequest::cancel()
@@ -159,28 +171,69 @@ void HttpRequest::clearDelegatesAndCancel()
     }
 }
 
-void HttpRequest::armTimeOut()
+void HttpRequest::armIdleTimeOut()
 {
-    const quint64 generation = ++m_timeOutGeneration;
-    if (m_timeOutSeconds <= 0)
+    const quint64 generation = ++m_idleGeneration;
+    if (m_idleTimeOutSeconds <= 0)
         return;
-    Clock::shared().after(m_timeOutSeconds, m_context.get(), [this, generation] {
-        if (generation == m_timeOutGeneration && m_state == State::Running)
-            onTimeOut();
+    Clock::shared().after(m_idleTimeOutSeconds, m_context.get(), [this, generation] {
+        if (generation == m_idleGeneration && m_state == State::Running)
+            onTimeOut(QStringLiteral("No activity for %1 s").arg(m_idleTimeOutSeconds));
     });
+}
+
+void HttpRequest::onMetaDataChanged()
+{
+    if (m_state != State::Running || !m_reply)
+        return;
+    armIdleTimeOut();
+    // A declared length past the limit is refused before a byte of the body is buffered; a fitting one
+    // sizes the buffer once, so appending never moves the body.
+    const QVariant declared = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    if (!declared.isValid())
+        return;
+    const qint64 length = declared.toLongLong();
+    if (exceedsBodyLimit(length)) {
+        failTooLarge();
+        return;
+    }
+    if (length > m_data.capacity())
+        m_data.reserve(qsizetype(length));
 }
 
 void HttpRequest::onReadyRead()
 {
-    if (!m_reply)
+    if (m_state != State::Running || !m_reply)
         return;
-    const QByteArray more = m_reply->readAll();
-    armTimeOut();
-    if (more.isEmpty())
+    armIdleTimeOut();
+    const qint64 available = m_reply->bytesAvailable();
+    if (available <= 0)
         return;
-    m_data += more;
-    if (!m_dataPosted)
+    const qsizetype had = m_data.size();
+    if (exceedsBodyLimit(qint64(had) + available)) {
+        failTooLarge();
+        return;
+    }
+    // Read straight into the body's own buffer: no chunk copy, and the buffer grows geometrically.
+    const qsizetype wanted = had + qsizetype(available);
+    if (wanted > m_data.capacity()) {
+        qsizetype grown = std::max(wanted, m_data.capacity() * 2);
+        if (m_maxBodyBytes > 0)
+            grown = std::min(grown, qsizetype(m_maxBodyBytes));
+        m_data.reserve(grown);
+    }
+    m_data.resize(wanted);
+    const qint64 read = m_reply->read(m_data.data() + had, available);
+    m_data.resize(had + qsizetype(std::max<qint64>(read, 0)));
+    if (read > 0 && !m_dataPosted)
         post(Event::DataReceived);
+}
+
+void HttpRequest::failTooLarge()
+{
+    // Nothing of an oversized answer is kept: no caller could use part of it.
+    m_data = QByteArray();
+    end(Error::NoAnswer, QStringLiteral("Answer larger than %1 bytes").arg(m_maxBodyBytes), true);
 }
 
 void HttpRequest::onReplyFinished()
@@ -188,7 +241,9 @@ void HttpRequest::onReplyFinished()
     if (m_state != State::Running || !m_reply)
         return;
     QNetworkReply* reply = m_reply;
-    m_data += reply->readAll();
+    onReadyRead();
+    if (m_state != State::Running)
+        return;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
     if (!status.isValid() || isTransportError(error) || isCutShort(reply, m_data.size()))
@@ -208,9 +263,9 @@ void HttpRequest::onReplyDestroyed()
     end(Error::NoAnswer, QStringLiteral("Network manager destroyed"), false);
 }
 
-void HttpRequest::onTimeOut()
+void HttpRequest::onTimeOut(const QString& text)
 {
-    end(Error::TimedOut, QStringLiteral("No activity for %1 s").arg(m_timeOutSeconds), true);
+    end(Error::TimedOut, text, true);
 }
 
 void HttpRequest::end(Error error, const QString& text, bool report, int statusCode)
@@ -222,7 +277,8 @@ void HttpRequest::end(Error error, const QString& text, bool report, int statusC
     m_statusCode = statusCode;
     m_error = error;
     m_errorString = text;
-    ++m_timeOutGeneration;
+    ++m_idleGeneration;
+    ++m_deadlineGeneration;
     if (report)
         post(Event::Ended); // the queued call holds its own reference from here on
     detachReply(error != Error::None);

@@ -18,19 +18,25 @@ class QNetworkReply;
 // (use clearDelegatesAndCancel() for that).
 //
 // Every answer with an HTTP status is a finish, whatever the status. A failure is an answer that never
-// came whole: connection refused or lost, no activity for the time-out, cancelled, or an address that
-// is not http/https. All callbacks are queued on the UI thread; none is ever made from inside a call
-// to this class. UI thread only.
+// came whole: connection refused or lost, not whole within the time-out, silent for the idle time-out,
+// larger than the body limit, more redirects than kMaxRedirects, cancelled, or an address that is not
+// http/https. All callbacks are queued on the UI thread; none is ever made from inside a call to this
+// class. UI thread only.
 class HttpRequest : public std::enable_shared_from_this<HttpRequest>
 {
 public:
     enum class Error {
         None,
-        TimedOut,       // nothing arrived for timeOutSeconds()
-        NoAnswer,       // refused, reset, closed or otherwise cut before a whole answer arrived
+        TimedOut,       // not whole within timeOutSeconds(), or silent for idleTimeOutSeconds()
+        NoAnswer,       // refused, reset, closed, too large, redirected too often, or otherwise cut short
         Cancelled,      // cancel() or clearDelegatesAndCancel()
         UnsupportedUrl, // not an http or https address
     };
+
+    // A redirect chain longer than this fails the request (a server that redirects in a loop).
+    static constexpr int kMaxRedirects = 5;
+    // The body limit of a request that sets none.
+    static constexpr qint64 kDefaultMaxBodyBytes = 8LL * 1024 * 1024;
 
     static std::shared_ptr<HttpRequest> create(const QUrl& url);
     // The process's one network manager (UI thread, child of the application, redirects followed only
@@ -44,10 +50,18 @@ public:
     quint64 id() const { return m_id; }
     QUrl url() const { return m_url; }
 
-    // The longest time without any activity (connection, headers or body bytes) before the request
-    // fails with TimedOut; measured on the shared Clock. 0 or less means no bound. Default 10 s.
+    // The longest time from the start to the whole answer before the request fails with TimedOut,
+    // however steadily bytes arrive; measured on the shared Clock. 0 or less means no bound. Default 10 s.
     void setTimeOutSeconds(double seconds) { m_timeOutSeconds = seconds; }
     double timeOutSeconds() const { return m_timeOutSeconds; }
+    // The longest time without any activity (connection, headers or body bytes) before the request
+    // fails with TimedOut, on top of the whole-request limit. 0 or less (the default) means no bound.
+    void setIdleTimeOutSeconds(double seconds) { m_idleTimeOutSeconds = seconds; }
+    double idleTimeOutSeconds() const { return m_idleTimeOutSeconds; }
+    // The largest body taken: an answer that declares or delivers more fails with NoAnswer as soon as
+    // that is known, before the excess is buffered, and keeps no body. 0 or less means no bound.
+    void setMaxBodyBytes(qint64 bytes) { m_maxBodyBytes = bytes; }
+    qint64 maxBodyBytes() const { return m_maxBodyBytes; }
 
     // Not owned; see HttpRequestDelegate for the lifetime contract.
     void setDelegate(HttpRequestDelegate* delegate);
@@ -82,11 +96,14 @@ private:
 
     explicit HttpRequest(const QUrl& url);
 
-    void armTimeOut();
+    void armIdleTimeOut();
+    void onMetaDataChanged();
     void onReadyRead();
+    bool exceedsBodyLimit(qint64 bytes) const { return m_maxBodyBytes > 0 && bytes > m_maxBodyBytes; }
+    void failTooLarge();
     void onReplyFinished();
     void onReplyDestroyed();
-    void onTimeOut();
+    void onTimeOut(const QString& text);
     // Ends a running request, with an answer (Error::None and its status) or without one; `report`
     // queues the delegate's callback.
     void end(Error error, const QString& text, bool report, int statusCode = 0);
@@ -97,14 +114,17 @@ private:
     const quint64 m_id;
     const QUrl m_url;
     double m_timeOutSeconds = 10.0;
+    double m_idleTimeOutSeconds = 0.0;
+    qint64 m_maxBodyBytes = kDefaultMaxBodyBytes;
 
     HttpRequestDelegate* m_delegate = nullptr;
     QPointer<QObject> m_delegateObject; // set when the delegate is a QObject, to skip it once destroyed
     bool m_delegateIsObject = false;
 
     State m_state = State::Idle;
-    quint64 m_generation = 0;        // bumped on start and on clearing: stale queued callbacks are dropped
-    quint64 m_timeOutGeneration = 0; // bumped on every activity: earlier time-outs are stale
+    quint64 m_generation = 0;     // bumped on start and on clearing: stale queued callbacks are dropped
+    quint64 m_idleGeneration = 0; // bumped on every activity and at the end: earlier idle time-outs are stale
+    quint64 m_deadlineGeneration = 0; // bumped at every start and end: earlier whole-request limits are stale
     bool m_endPosted = false;
     bool m_endDelivered = false;
     bool m_dataPosted = false;           // a data-received call is queued and not yet delivered

@@ -43,6 +43,9 @@ void ImageDiskCache::remove(const QString& filePath)
 
 qint64 ImageDiskCache::size()
 {
+    // A link in place of the folder leads to files that are not the cache's.
+    if (QFileInfo(path()).isSymLink())
+        return 0;
     qint64 total = 0;
     QDirIterator it(path(), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks,
                     QDirIterator::Subdirectories);
@@ -53,20 +56,30 @@ qint64 ImageDiskCache::size()
     return total;
 }
 
-void ImageDiskCache::clear()
+bool ImageDiskCache::clear()
 {
     const QString folder = path();
-    const QString caches = QDir(Storage::cachesFolder()).canonicalPath();
+    const QFileInfo info(folder);
+    // A link where the folder should be leads somewhere that is not ours (it could be the caches
+    // folder itself, which holds the databases and the settings file): only the link goes.
+    if (info.isSymLink())
+        return QFile::remove(folder);
+    if (!info.exists())
+        return true;
+    if (!info.isDir())
+        return QFile::remove(folder);
     QDir dir(folder);
-    // Guards the one folder that must never go: the caches folder holds the databases and settings.
-    if (!dir.exists() || dir.canonicalPath() == caches || dir.canonicalPath().isEmpty())
-        return;
+    const QString caches = QDir(Storage::cachesFolder()).canonicalPath();
+    if (dir.canonicalPath().isEmpty() || dir.canonicalPath() == caches)
+        return false;
+    bool cleared = true;
     const QFileInfoList entries =
         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
         if (entry.isDir() && !entry.isSymLink())
-            QDir(entry.absoluteFilePath()).removeRecursively();
+            cleared = QDir(entry.absoluteFilePath()).removeRecursively() && cleared;
         else
-            QFile::remove(entry.absoluteFilePath());
+            cleared = QFile::remove(entry.absoluteFilePath()) && cleared;
     }
+    return cleared;
 }

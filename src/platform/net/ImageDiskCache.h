@@ -19,10 +19,14 @@ public:
     // Writes the bytes whole or not at all; failing only costs a download next time.
     static void store(const QString& filePath, const QByteArray& bytes);
     static void remove(const QString& filePath);
-    // Sum of the sizes of the files in the folder (0 when it does not exist).
+    // Sum of the sizes of the files in the folder and its sub-folders (0 when it does not exist).
+    // Folders weigh nothing, and links are neither counted nor followed: a link to a large file or
+    // folder elsewhere is not the cache's.
     static qint64 size();
-    // Removes everything inside the folder; the caches folder and its other files stay.
-    static void clear();
+    // Removes everything inside the folder; the caches folder and its other files stay, and so does
+    // whatever a link inside points to. A link in place of the folder is removed, never followed. True
+    // when nothing is left inside (a missing folder counts as cleared).
+    static bool clear();
 
     // The address as the caches know it.
     static QString key(const QUrl& url) { return url.toString(QUrl::FullyEncoded); }

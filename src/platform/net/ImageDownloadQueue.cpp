@@ -48,7 +48,9 @@ void ImageDownloadQueue::pump()
     while (int(m_running.size()) < m_maxConcurrent && !m_waiting.isEmpty()) {
         const Waiting next = m_waiting.takeFirst();
         auto request = HttpRequest::create(next.url);
-        request->setTimeOutSeconds(m_timeOut);
+        request->setIdleTimeOutSeconds(m_timeOut);
+        request->setTimeOutSeconds(m_wholeTimeOut);
+        request->setMaxBodyBytes(m_maxBytes);
         request->setDelegate(this);
         m_running.emplace(next.key, request);
         request->startAsynchronous();
@@ -67,23 +69,20 @@ QString ImageDownloadQueue::end(HttpRequest* request)
     return key;
 }
 
+QByteArray ImageDownloadQueue::receivedData(const QString& key) const
+{
+    const auto it = m_running.find(key);
+    return it == m_running.end() ? QByteArray() : it->second->responseData();
+}
+
 void ImageDownloadQueue::requestReceivedData(HttpRequest* request, int statusCode)
 {
-    const QByteArray data = request->responseData();
-    if (data.size() > kMaxBytes) {
-        const auto keep = request->shared_from_this();
-        request->clearDelegatesAndCancel();
-        const QString key = end(request);
-        if (!key.isEmpty())
-            m_handlers.failed(key, QStringLiteral("Image larger than %1 bytes").arg(kMaxBytes));
-        return;
-    }
     // An error page is not the picture: only a successful answer is shown as it arrives.
     if (statusCode < 200 || statusCode >= 300)
         return;
     for (const auto& [key, running] : m_running) {
         if (running.get() == request) {
-            m_handlers.received(key, data);
+            m_handlers.received(key, request->responseData());
             return;
         }
     }
@@ -98,8 +97,6 @@ void ImageDownloadQueue::requestFinished(HttpRequest* request)
         return;
     if (status < 200 || status >= 300)
         m_handlers.failed(key, QStringLiteral("HTTP status %1").arg(status));
-    else if (data.size() > kMaxBytes)
-        m_handlers.failed(key, QStringLiteral("Image larger than %1 bytes").arg(kMaxBytes));
     else
         m_handlers.finished(key, data);
 }

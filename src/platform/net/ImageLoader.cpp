@@ -23,6 +23,9 @@ namespace {
 const char* const kLoadToken = "lv_imageLoadToken";
 constexpr qint64 kDefaultMemoryLimit = 128LL * 1024 * 1024;
 constexpr double kDefaultTimeOutSeconds = 15.0;
+// However steadily a picture trickles in, its download ends by then, so it cannot hold a download
+// slot (and the pictures queued behind it) for ever.
+constexpr double kDefaultWholeTimeOutSeconds = 60.0;
 
 bool isSupported(const QUrl& url)
 {
@@ -133,6 +136,7 @@ ImageLoader::ImageLoader(QObject* parent) : QObject(parent), d(std::make_unique<
     handlers.failed = [this](const QString& key, const QString& error) { failJob(key, error); };
     d->downloads = std::make_unique<ImageDownloadQueue>(std::move(handlers));
     d->downloads->setTimeOut(kDefaultTimeOutSeconds);
+    d->downloads->setWholeTimeOut(kDefaultWholeTimeOutSeconds);
 }
 
 ImageLoader::~ImageLoader()
@@ -337,7 +341,7 @@ void ImageLoader::onDataReceived(const QString& key, const QByteArray& data)
     if (it == d->jobs.end() || it->second->stage != Job::Stage::Downloading)
         return;
     Job& job = *it->second;
-    job.bytes = data; // shared with the request's own copy
+    // `data` is the download's own buffer: holding it here would make every later chunk copy it.
     const bool wanted = std::any_of(job.waiters.cbegin(), job.waiters.cend(), [this](quint64 token) {
         return d->waiters.value(token).options.progressiveDownload;
     });
@@ -345,10 +349,10 @@ void ImageLoader::onDataReceived(const QString& key, const QByteArray& data)
         return;
     job.scans.feed(data);
     if (!job.partialDecoding)
-        decodePartial(job);
+        decodePartial(job, data);
 }
 
-void ImageLoader::decodePartial(Job& job)
+void ImageLoader::decodePartial(Job& job, const QByteArray& data)
 {
     // Downloading: a download's data is only read here, from the request's body so far.
     if (!job.scans.isUsableProgressive() || job.scans.completeScans() <= job.shownScans)
@@ -363,7 +367,7 @@ void ImageLoader::decodePartial(Job& job)
     const quint64 jobId = job.id;
     const int complete = job.scans.completeScans();
     const ImageDecoder::Target target = d->waiters.value(*progressive).target;
-    const QByteArray bytes = job.scans.completeScansImage(job.bytes);
+    const QByteArray bytes = job.scans.completeScansImage(data);
     d->pool.start([this, key, jobId, complete, bytes, target] {
         const QImage image = ImageDecoder::decode(bytes, target).image;
         QMetaObject::invokeMethod(
@@ -389,7 +393,7 @@ void ImageLoader::onPartialDecoded(const QString& key, quint64 jobId, int scans,
                 waiter.view->setImage(image);
         }
     }
-    decodePartial(*job);
+    decodePartial(*job, d->downloads->receivedData(key));
 }
 
 void ImageLoader::onDownloaded(const QString& key, const QByteArray& data)
@@ -520,9 +524,53 @@ qint64 ImageLoader::diskCacheSize()
     return ImageDiskCache::size();
 }
 
-void ImageLoader::clearDisk()
+bool ImageLoader::clearDisk()
 {
-    ImageDiskCache::clear();
+    return ImageDiskCache::clear();
+}
+
+namespace {
+// One worker for the disk-cache folder's long walks, so they run in the order they were asked.
+QThreadPool& diskCacheWorker()
+{
+    static QThreadPool* pool = [] {
+        auto* created = new QThreadPool(QCoreApplication::instance());
+        created->setMaxThreadCount(1);
+        return created;
+    }();
+    return *pool;
+}
+
+// Runs `work` on the worker and hands its result to `answer` on the UI thread while `context` lives.
+// The worker holds only a guard: it never reads or writes the context itself.
+template <class Result>
+void runOnDiskCacheWorker(QObject* context, std::function<Result()> work, std::function<void(Result)> answer)
+{
+    QPointer<QObject> guard(context);
+    QPointer<QCoreApplication> app(QCoreApplication::instance());
+    diskCacheWorker().start([guard, app, work = std::move(work), answer = std::move(answer)]() mutable {
+        const Result result = work();
+        if (!app)
+            return;
+        QMetaObject::invokeMethod(
+            app.data(),
+            [guard, answer = std::move(answer), result] {
+                if (guard && answer)
+                    answer(result);
+            },
+            Qt::QueuedConnection);
+    });
+}
+} // namespace
+
+void ImageLoader::measureDiskCache(QObject* context, SizeAnswer answer)
+{
+    runOnDiskCacheWorker<qint64>(context, &ImageDiskCache::size, std::move(answer));
+}
+
+void ImageLoader::clearDiskInBackground(QObject* context, ClearAnswer answer)
+{
+    runOnDiskCacheWorker<bool>(context, &ImageDiskCache::clear, std::move(answer));
 }
 
 void ImageLoader::clearMemory()
@@ -558,6 +606,26 @@ double ImageLoader::downloadTimeOut() const
 void ImageLoader::setDownloadTimeOut(double seconds)
 {
     d->downloads->setTimeOut(seconds);
+}
+
+double ImageLoader::downloadWholeTimeOut() const
+{
+    return d->downloads->wholeTimeOut();
+}
+
+void ImageLoader::setDownloadWholeTimeOut(double seconds)
+{
+    d->downloads->setWholeTimeOut(seconds);
+}
+
+qint64 ImageLoader::maxDownloadBytes() const
+{
+    return d->downloads->maxBytes();
+}
+
+void ImageLoader::setMaxDownloadBytes(qint64 bytes)
+{
+    d->downloads->setMaxBytes(bytes);
 }
 
 int ImageLoader::maxConcurrentDownloads() const

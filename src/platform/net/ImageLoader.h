@@ -73,11 +73,21 @@ public:
     // The file that holds the cached bytes of `url`: the SHA-1 of the whole address, in hex, inside
     // diskCachePath(). Nothing of the address itself ever becomes part of a path.
     static QString diskCacheFilePath(const QUrl& url);
-    // Sum of the sizes of the files in the disk cache (0 when it does not exist). Any thread.
+    // Sum of the sizes of the files in the disk cache (0 when it does not exist); folders weigh
+    // nothing and links are neither counted nor followed. Any thread.
     static qint64 diskCacheSize();
     // Removes everything inside the disk-cache folder; the caches folder and its other files stay. A
-    // download that is being decoded at that moment may still store its file afterwards.
-    static void clearDisk();
+    // download that is being decoded at that moment may still store its file afterwards, and caching
+    // goes on in a new folder. True when nothing was left behind. Any thread.
+    static bool clearDisk();
+
+    // The same two on a worker thread of their own, in the order asked (a measurement asked after a
+    // clearing sees the cleared folder). The answer comes on the UI thread, queued, and only while
+    // `context` lives; the worker never touches `context`.
+    using SizeAnswer = std::function<void(qint64 bytes)>;
+    using ClearAnswer = std::function<void(bool cleared)>;
+    static void measureDiskCache(QObject* context, SizeAnswer answer);
+    static void clearDiskInBackground(QObject* context, ClearAnswer answer);
 
     void clearMemory();
     // Gives up the image of `url` decoded for `view` as it is now (its frame, content mode and the
@@ -94,6 +104,14 @@ public:
     // 0 or less means no bound. Default 15 s. Applies to downloads that start afterwards.
     double downloadTimeOut() const;
     void setDownloadTimeOut(double seconds);
+    // The longest time one download may take as a whole, however steadily it trickles. 0 or less
+    // means no bound. Default 60 s. Applies to downloads that start afterwards.
+    double downloadWholeTimeOut() const;
+    void setDownloadWholeTimeOut(double seconds);
+    // The largest picture body taken; a larger one fails its load without being buffered whole.
+    // 0 or less means no bound. Default 64 MB. Applies to downloads that start afterwards.
+    qint64 maxDownloadBytes() const;
+    void setMaxDownloadBytes(qint64 bytes);
 
     // Downloads that run at once (default 6); the others wait in order of asking, off the clock.
     int maxConcurrentDownloads() const;
@@ -115,7 +133,7 @@ private:
     void startDownload(Job& job);
     void onDataReceived(const QString& key, const QByteArray& data);
     void onDownloaded(const QString& key, const QByteArray& data);
-    void decodePartial(Job& job);
+    void decodePartial(Job& job, const QByteArray& data);
     void onPartialDecoded(const QString& key, quint64 jobId, int scans, const QImage& image);
     void startDecodes(Job& job);
     void onDecoded(const QString& key, quint64 jobId, quint64 bytesGeneration, const QString& target,

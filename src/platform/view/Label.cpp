@@ -74,5 +74,16 @@ void Label::paintEvent(QPaintEvent* event)
         QPainter p(this);
         p.fillRect(rect(), m_background);
     }
+    // Like the phone's labels, a line too long for the label ends in an ellipsis; QLabel would cut it
+    // at both ends when centred.
+    const QRect area = contentsRect();
+    const QFontMetrics metrics(font());
+    if (!wordWrap() && !text().contains(u'\n') && metrics.horizontalAdvance(text()) > area.width()) {
+        QPainter p(this);
+        p.setFont(font());
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        p.drawText(area, int(alignment()), metrics.elidedText(text(), Qt::ElideRight, area.width()));
+        return;
+    }
     QLabel::paintEvent(event);
 }

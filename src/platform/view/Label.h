@@ -5,8 +5,8 @@
 #include <QRectF>
 
 // A one-style text label. Its text is always plain (text from a server never turns into markup), it
-// draws no background unless given one, and like the phone's labels it takes no touches, so a tap on
-// it reaches the view below.
+// draws no background unless given one, a line too long for it ends in an ellipsis, and like the
+// phone's labels it takes no touches, so a tap on it reaches the view below.
 class Label : public QLabel
 {
     Q_OBJECT

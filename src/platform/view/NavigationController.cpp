@@ -4,6 +4,7 @@
 #include "platform/view/NavigationBar.h"
 #include "platform/view/TransitionOverlay.h"
 #include "platform/view/View.h"
+#include "platform/view/Window.h"
 
 #include <QEvent>
 
@@ -36,11 +37,21 @@ void NavigationController::loadView()
     setView(root);
     root->installEventFilter(this);
     layoutContent();
-    if (ViewController* top = topViewController()) {
-        QWidget* v = top->view();
-        v->setParent(m_content);
-        v->show();
+    // Loading the root's view may push another screen (its viewDidLoad opens something at once): the
+    // screen on top once the load returns is the one shown, every other loaded view stays hidden.
+    if (ViewController* root = topViewController())
+        root->view();
+    ViewController* top = topViewController();
+    for (const auto& controller : std::as_const(m_stack)) {
+        if (!controller || !controller->isViewLoaded())
+            continue;
+        QWidget* v = controller->view();
+        if (v->parentWidget() != m_content)
+            v->setParent(m_content);
+        v->setVisible(controller == top);
     }
+    if (top)
+        top->view()->raise();
     layoutContent();
     updateNavigationBar();
 }
@@ -149,6 +160,7 @@ void NavigationController::pushViewControllerAnimated(ViewController* controller
     m_stack.append(controller);
     if (!isViewLoaded())
         return;
+    turnForTopScreen();
     controller->view();
     transition(from, controller, animated, true, {});
 }
@@ -164,6 +176,7 @@ ViewController* NavigationController::popViewControllerAnimated(bool animated)
         from->deleteLater();
         return from;
     }
+    turnForTopScreen();
     transition(from, to, animated, false, {from});
     return from;
 }
@@ -187,8 +200,20 @@ QList<ViewController*> NavigationController::popToRootViewControllerAnimated(boo
             c->deleteLater();
         return popped;
     }
+    turnForTopScreen();
     transition(from, topViewController(), animated, false, released);
     return popped;
+}
+
+void NavigationController::turnForTopScreen()
+{
+    // A screen that turned the interface (a picture viewer) may leave one on top that cannot show
+    // that way. The window turns back before the new top screen is built or laid out, so it never
+    // lays itself out for an orientation it does not support.
+    if (m_state != State::Appeared && m_state != State::WillAppear)
+        return;
+    if (Window* window = Window::keyWindow())
+        window->turnToSupportedOrientation();
 }
 
 void NavigationController::transition(ViewController* fromController, ViewController* toController,

@@ -57,6 +57,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Turns the window to an orientation the (new) top screen supports, when it is on screen.
+    void turnForTopScreen();
     void transition(ViewController* from, ViewController* to, bool animated, bool forward,
                     QList<QPointer<ViewController>> released);
     QRect contentFrame() const;

@@ -1,8 +1,11 @@
 #include "platform/view/RichTextView.h"
 
+#include "platform/view/RichTextLimits.h"
 #include "platform/view/View.h"
 
+#include <QImage>
 #include <QMouseEvent>
+#include <QTextDocument>
 
 namespace {
 // Decodes a data: address ("data:[type][;base64],payload"); null for anything else.
@@ -52,13 +55,29 @@ RichTextView::RichTextView(const QRectF& frame, QWidget* parent) : QTextBrowser(
         View::setFrame(this, frame);
 }
 
+void RichTextView::setHtml(const QString& html)
+{
+    m_showsPlainText = !RichTextLimits::fits(html);
+    if (m_showsPlainText)
+        setPlainText(RichTextLimits::plainText(html));
+    else
+        QTextBrowser::setHtml(html);
+}
+
 QVariant RichTextView::loadResource(int type, const QUrl& name)
 {
-    Q_UNUSED(type)
     const QByteArray payload = dataUrlPayload(name);
-    if (payload.isNull())
-        return {};
-    return payload;
+    if (!payload.isNull())
+        return payload;
+    // An empty answer would make the document open the address itself, as a local file (a path, a
+    // file: address, a relative one, a device that never ends). A refused resource is answered with
+    // something that draws nothing: one clear pixel for an image, an empty text for anything else.
+    if (type == QTextDocument::ImageResource) {
+        QImage nothing(1, 1, QImage::Format_ARGB32_Premultiplied);
+        nothing.fill(Qt::transparent);
+        return nothing;
+    }
+    return QByteArray("");
 }
 
 void RichTextView::mouseReleaseEvent(QMouseEvent* event)

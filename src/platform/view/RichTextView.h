@@ -8,10 +8,11 @@
 #include <functional>
 
 // A caption in HTML, drawn by Qt's rich-text engine: it runs no script and fetches nothing. Images
-// load only from data: addresses; any other address (http, https, file, relative) gives nothing, so
-// markup from a server can neither reach the network nor read local files. A clicked link is put to
-// the link policy with its address, its scheme as written and the navigation type, and never
-// navigates by itself. Clear background, no frame, no scroll bars.
+// load only from data: addresses; any other address (http, https, file, relative, a device) is
+// answered with an empty resource that draws nothing, so markup from a server can neither reach the
+// network nor read local files. HTML past what the engine lays out promptly (RichTextLimits) is shown
+// as its plain text. A clicked link is put to the link policy with its address, its scheme as written
+// and the navigation type, and never navigates by itself. Clear background, no frame, no scroll bars.
 class RichTextView : public QTextBrowser
 {
     Q_OBJECT
@@ -28,6 +29,12 @@ public:
 
     void setLinkPolicy(LinkPolicy policy) { m_policy = std::move(policy); }
 
+    // Shows `html`, or its plain text when it is past RichTextLimits. Hides QTextEdit::setHtml, so a
+    // caption set through this class is always measured first.
+    void setHtml(const QString& html);
+    // True when the last setHtml() showed the plain-text fallback.
+    bool showsPlainText() const { return m_showsPlainText; }
+
     QVariant loadResource(int type, const QUrl& name) override;
 
 signals:
@@ -41,6 +48,7 @@ private:
     void onAnchorClicked(const QUrl& url);
 
     LinkPolicy m_policy;
+    bool m_showsPlainText = false;
     // The href of the anchor under the last mouse release, as written in the HTML.
     QString m_releasedHref;
 };

@@ -1,6 +1,8 @@
 #include "platform/view/ScrollView.h"
 
 #include "platform/core/Clock.h"
+#include "platform/view/ScrollInputRouter.h"
+#include "platform/view/ScrollPhysics.h"
 #include "platform/view/ScrollViewDelegate.h"
 
 #include <QApplication>
@@ -11,30 +13,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
-// Motion ends once less than this is left to go (points).
-constexpr double kRestDistance = 0.5;
-constexpr double kRubberBandFactor = 0.55;
-// Stiffness of the critically damped spring that brings the offset back to an edge or onto a page:
-// a 100-point pull settles in about 0.35 s, a whole page in about 0.4 s, never past the target.
-constexpr double kSpringOmega = 23.0;
-constexpr double kSpringRestVelocity = 30.0;
-constexpr double kSpringMaxSeconds = 3.0;
-// Velocity comes from the pointer's movement in the last tenth of a second before release.
-constexpr double kVelocityWindowMs = 100.0;
+constexpr double kRestDistance = ScrollPhysics::kRestDistance;
 // A pinch may pass the zoom limits by this factor while it lasts.
 constexpr double kPinchOvershoot = 2.0;
-// Ctrl+wheel: one notch zooms by this factor.
-constexpr double kWheelZoomPerNotch = 1.2;
-// Key and wheel-page flings use this speed (points per second) to name their direction.
-constexpr double kSyntheticFlingVelocity = 1000.0;
 
 bool isFinite(double v)
 {
@@ -62,167 +51,6 @@ void setComponent(QPointF& p, int axis, double v)
         p.setY(v);
 }
 
-// How far the content follows a pull of x points past an edge of a view D points long.
-double rubberBand(double x, double dimension)
-{
-    if (dimension <= 0 || x <= 0)
-        return 0;
-    return (1.0 - 1.0 / (x * kRubberBandFactor / dimension + 1.0)) * dimension;
-}
-
-// The pull that shows b points past the edge (the inverse of rubberBand).
-double rubberBandPull(double b, double dimension)
-{
-    if (dimension <= 0 || b <= 0)
-        return 0;
-    const double ratio = std::min(b / dimension, 0.99);
-    return dimension / kRubberBandFactor * (1.0 / (1.0 - ratio) - 1.0);
-}
-
-// A drag from anywhere inside a scroll view goes to the innermost scroll view under the pointer
-// that scrolls, even when a subview took the press. Spontaneous mouse events only: the first
-// delivery of each, before Qt propagates it to the parents.
-class ScrollInputRouter : public QObject
-{
-public:
-    static void ensureInstalled()
-    {
-        static ScrollInputRouter* router = nullptr;
-        if (!router && qApp) {
-            router = new ScrollInputRouter(qApp);
-            qApp->installEventFilter(router);
-        }
-    }
-
-    explicit ScrollInputRouter(QObject* parent) : QObject(parent) {}
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::MouseButtonRelease:
-            break;
-        default:
-            return false;
-        }
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || !event->spontaneous())
-            return false;
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        const QPointF global = mouse->globalPosition();
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick: {
-            if (mouse->button() != Qt::LeftButton)
-                return false;
-            m_scrollView = scrollViewFor(widget);
-            m_receiver = widget;
-            m_press = m_last = global;
-            m_dragging = false;
-            m_samples.clear();
-            m_samples.push_back({nowMs(), global});
-            return false;
-        }
-        case QEvent::MouseMove: {
-            if (!m_scrollView || !(mouse->buttons() & Qt::LeftButton))
-                return false;
-            if (!m_dragging) {
-                const QPointF moved = global - m_press;
-                if (std::hypot(moved.x(), moved.y()) < ScrollView::kDragStartDistance)
-                    return false;
-                m_dragging = true;
-                m_scrollView->beginDrag();
-            }
-            record(global);
-            const QPointF delta = global - m_last;
-            m_last = global;
-            if (m_scrollView)
-                m_scrollView->dragBy(delta);
-            return true;
-        }
-        case QEvent::MouseButtonRelease: {
-            if (mouse->button() != Qt::LeftButton)
-                return false;
-            QPointer<ScrollView> view = m_scrollView;
-            m_scrollView = nullptr;
-            if (!m_dragging)
-                return false;
-            m_dragging = false;
-            record(global);
-            const QPointF velocity = releaseVelocity();
-            if (view && global != m_last)
-                view->dragBy(global - m_last);
-            if (view)
-                view->endDrag(velocity);
-            // The subview that took the press hears its release outside itself, so it un-presses
-            // without acting on it.
-            if (m_receiver) {
-                const QPointF outside(-1e6, -1e6);
-                QMouseEvent release(QEvent::MouseButtonRelease, outside, outside, outside, Qt::LeftButton,
-                                    Qt::NoButton, mouse->modifiers(), mouse->pointingDevice());
-                QCoreApplication::sendEvent(m_receiver, &release);
-            }
-            m_receiver = nullptr;
-            return true;
-        }
-        default:
-            return false;
-        }
-    }
-
-private:
-    struct Sample
-    {
-        qint64 ms;
-        QPointF position;
-    };
-
-    static ScrollView* scrollViewFor(QWidget* widget)
-    {
-        for (QWidget* w = widget; w; w = w->parentWidget()) {
-            if (auto* view = qobject_cast<ScrollView*>(w);
-                view && view->isScrollEnabled() && view->isEnabled())
-                return view;
-            if (w->isWindow())
-                break;
-        }
-        return nullptr;
-    }
-
-    void record(const QPointF& position)
-    {
-        m_samples.push_back({nowMs(), position});
-        while (m_samples.size() > 32)
-            m_samples.pop_front();
-    }
-
-    QPointF releaseVelocity() const
-    {
-        if (m_samples.empty())
-            return {};
-        const Sample& last = m_samples.back();
-        const Sample* first = &last;
-        for (auto it = m_samples.rbegin(); it != m_samples.rend(); ++it) {
-            if (double(last.ms - it->ms) > kVelocityWindowMs)
-                break;
-            first = &*it;
-        }
-        const double seconds = double(last.ms - first->ms) / 1000.0;
-        if (seconds <= 0)
-            return {};
-        return (last.position - first->position) / seconds;
-    }
-
-    QPointer<ScrollView> m_scrollView;
-    QPointer<QWidget> m_receiver;
-    QPointF m_press;
-    QPointF m_last;
-    bool m_dragging = false;
-    std::deque<Sample> m_samples;
-};
-
 } // namespace
 
 class ScrollView::Private
@@ -230,22 +58,7 @@ class ScrollView::Private
 public:
     explicit Private(ScrollView* view) : q(view) {}
 
-    // One axis of a motion after release: a deceleration, or a spring towards a target.
-    struct AxisMotion
-    {
-        enum Phase { Idle, Decelerate, Spring } phase = Idle;
-        double start = 0;
-        double velocity = 0; // offset units per second at the start of the phase
-        double target = 0;
-        bool toEdge = false; // a spring back whose target follows the edge (an inset may change)
-        qint64 startMs = 0;
-        bool lowEdge = false;
-
-        static AxisMotion spring(double from, double velocity, double target, qint64 now, int edge = 0)
-        {
-            return AxisMotion{Spring, from, velocity, target, edge != 0, now, edge < 0};
-        }
-    };
+    using AxisMotion = ScrollPhysics::Motion;
 
     ScrollView* q;
     QWidget* contentView = nullptr;
@@ -267,6 +80,8 @@ public:
     bool alwaysBounce[2] = {false, false};
     double rate = kDecelerationRateNormal;
     bool showsIndicator[2] = {true, true};
+    QSize knownSize;
+    QMarginsF indicatorInsets;
 
     bool tracking = false;
     bool dragging = false;
@@ -277,6 +92,8 @@ public:
     // Nested in an outer scroll view: the outer one's part of this drag, per axis.
     bool nested = false;
     bool forwardAll = false;
+    // This view's drag is the rest of a nested view's pan that passed that view's edge.
+    bool carriesNestedPan = false;
     QPointer<ScrollView> outer;
     QPointF outerShare;
 
@@ -309,11 +126,7 @@ public:
     QPointF zoomOffsetTo;
     qint64 zoomStartMs = 0;
 
-    // Wheel bursts.
-    bool wheelDragging = false;
-    bool wheelZooming = false;
-    QPointF wheelNet;
-    quint64 wheelGeneration = 0;
+    ScrollInputRouter::WheelBurst wheel;
 
     // Calls the delegate; false when the scroll view did not survive the call.
     template <typename F> bool tell(F&& f)
@@ -348,8 +161,14 @@ public:
         return QRectF(f.topLeft() / zoom, f.size() / zoom);
     }
 
-    QSizeF unscaledContent() const
+    // Zoomed, the content is the zoom view as drawn (the phone sets the content size from it on every
+    // zoom), so nothing beyond the picture can be pulled into view; at scale 1 the size set holds.
+    bool zoomedContent(qreal scale) const { return zoomView && !qFuzzyCompare(scale, 1.0); }
+
+    QSizeF unscaledContent(qreal scale) const
     {
+        if (zoomedContent(scale))
+            return QSizeF(std::max(0.0, zoomBase.right()), std::max(0.0, zoomBase.bottom()));
         if (contentSize.width() > 0 || contentSize.height() > 0)
             return contentSize;
         if (zoomView)
@@ -357,7 +176,7 @@ public:
         return {};
     }
 
-    QSizeF scaledContent(qreal scale) const { return unscaledContent() * scale; }
+    QSizeF scaledContent(qreal scale) const { return unscaledContent(scale) * scale; }
 
     // While zoomed out below scale 1 the content, smaller than the view, sits in its middle.
     QPointF centring(qreal scale) const
@@ -453,16 +272,25 @@ public:
                     indicators[axis]->hide();
                 continue;
             }
-            View* bar = indicator(axis);
+            // The insets narrow the bar's track and move it in from the edge it runs along; a bar
+            // moved out of the view (insets as wide as the view) is not shown at all.
+            const QMarginsF& in = indicatorInsets;
+            const double trackStart = axis == 0 ? in.left() : in.top();
+            const double track = length - trackStart - (axis == 0 ? in.right() : in.bottom());
             const double fraction = std::clamp(length / extent, 0.05, 1.0);
-            const double barLength = std::max(7.0, (length - 6) * fraction);
+            const double barLength = std::max(7.0, (track - 6) * fraction);
             const double range = std::max(1e-9, extent - length);
             const double position = std::clamp(component(offset, axis) / range, 0.0, 1.0);
-            const double along = 3 + (length - 6 - barLength) * position;
-            if (axis == 0)
-                View::setFrame(bar, QRectF(along, q->height() - 5.5, barLength, 2.5));
-            else
-                View::setFrame(bar, QRectF(q->width() - 5.5, along, 2.5, barLength));
+            const double along = trackStart + 3 + (track - 6 - barLength) * position;
+            const QRectF frame = axis == 0 ? QRectF(along, q->height() - in.bottom() - 5.5, barLength, 2.5)
+                                           : QRectF(q->width() - in.right() - 5.5, along, 2.5, barLength);
+            if (track < barLength + 6 || !QRectF(q->rect()).contains(frame)) {
+                if (indicators[axis])
+                    indicators[axis]->hide();
+                continue;
+            }
+            View* bar = indicator(axis);
+            View::setFrame(bar, frame);
             bar->show();
             bar->raise();
         }
@@ -484,35 +312,60 @@ public:
         return tell([this](ScrollViewDelegate* d) { d->scrollViewDidScroll(q); });
     }
 
+    ScrollPhysics::Edges edges(int axis) const { return {minOf(axis), maxOf(axis)}; }
+
     // Offset during a drag for an unconstrained offset: rubber band past the edges, or the edge.
     double constrain(int axis, double raw) const
     {
-        const double lo = minOf(axis);
-        const double hi = maxOf(axis);
-        const double length = viewLength(axis);
-        if (raw < lo)
-            return bounces ? lo - rubberBand(lo - raw, length) : lo;
-        if (raw > hi)
-            return bounces ? hi + rubberBand(raw - hi, length) : hi;
-        return raw;
+        return ScrollPhysics::constrain(raw, edges(axis), viewLength(axis), bounces);
     }
 
     double unconstrain(int axis, double shown) const
     {
-        const double lo = minOf(axis);
-        const double hi = maxOf(axis);
-        const double length = viewLength(axis);
-        if (shown < lo)
-            return lo - rubberBandPull(lo - shown, length);
-        if (shown > hi)
-            return hi + rubberBandPull(shown - hi, length);
-        return shown;
+        return ScrollPhysics::unconstrain(shown, edges(axis), viewLength(axis));
+    }
+
+    // Where the running motion leaves the offset (its target), or the offset at rest.
+    QPointF restingOffset() const
+    {
+        QPointF to = animating ? animTo : offset;
+        for (int axis = 0; axis < 2; ++axis) {
+            if (motion[axis].phase == AxisMotion::Spring)
+                setComponent(to, axis, motion[axis].target);
+        }
+        return to;
+    }
+
+    // A pager that changes size while it moves (a rotation) keeps heading for the same page, now
+    // measured in the new page length, so it comes to rest on a whole page.
+    // (A hidden view hears of its new size only when shown: every frame looks for a change too.)
+    void keepPageTargets()
+    {
+        const QSize old = std::exchange(knownSize, q->size());
+        if (!paging || old == knownSize)
+            return;
+        for (int axis = 0; axis < 2; ++axis) {
+            const double before = axis == 0 ? old.width() : old.height();
+            const double after = viewLength(axis);
+            if (!(before > 0) || !(after > 0) || before == after)
+                continue;
+            const double k = after / before;
+            AxisMotion& m = motion[axis];
+            if (m.phase == AxisMotion::Spring && !m.toEdge) {
+                m.target = std::round(m.target / before) * after;
+                m.start *= k;
+                m.velocity *= k;
+            }
+            if (animating) {
+                setComponent(animTo, axis, std::round(component(animTo, axis) / before) * after);
+                setComponent(animFrom, axis, component(animFrom, axis) * k);
+            }
+        }
     }
 
     bool motionRunning() const
     {
-        return motion[0].phase != AxisMotion::Idle || motion[1].phase != AxisMotion::Idle || animating ||
-               zoomAnimating;
+        return motion[0].running() || motion[1].running() || animating || zoomAnimating;
     }
 
     // Stops every motion where it is, without end events; an interrupted offset animation reports
@@ -553,66 +406,8 @@ public:
     // The axis's offset now; switches phases and ends the motion when it comes to rest.
     double stepAxis(int axis, qint64 now, bool toEnd)
     {
-        AxisMotion& m = motion[axis];
-        const double current = component(offset, axis);
-        if (m.phase == AxisMotion::Decelerate) {
-            const double elapsedMs = double(now - m.startMs);
-            const double total = m.velocity / 1000.0 * rate / (1.0 - rate);
-            double pos = m.start + total * (1.0 - std::pow(rate, elapsedMs));
-            const double left = total * std::pow(rate, elapsedMs);
-            const double velocity = m.velocity * std::pow(rate, elapsedMs);
-            if (toEnd || std::abs(left) < kRestDistance)
-                pos = m.start + total;
-            const double lo = minOf(axis);
-            const double hi = maxOf(axis);
-            if (pos < lo || pos > hi) {
-                const double edge = pos < lo ? lo : hi;
-                if (!bounces || toEnd) {
-                    m.phase = AxisMotion::Idle;
-                    return edge;
-                }
-                // Past the edge: the speed left carries it out a little, then it comes back.
-                m = AxisMotion::spring(pos, velocity, edge, now, pos < lo ? -1 : 1);
-                return pos;
-            }
-            if (toEnd || std::abs(left) < kRestDistance)
-                m.phase = AxisMotion::Idle;
-            return pos;
-        }
-        if (m.phase == AxisMotion::Spring) {
-            if (m.toEdge) {
-                // The edge may move while springing back (an inset set by a pull-to-refresh header).
-                const double edge = m.lowEdge ? minOf(axis) : maxOf(axis);
-                if (std::abs(edge - m.target) > 0.001) {
-                    const double velocity = springVelocity(m, now);
-                    m = AxisMotion::spring(current, velocity, edge, now, m.lowEdge ? -1 : 1);
-                }
-            }
-            if (toEnd) {
-                m.phase = AxisMotion::Idle;
-                return m.target;
-            }
-            const double t = double(now - m.startMs) / 1000.0;
-            const double x0 = m.start - m.target;
-            const double e = std::exp(-kSpringOmega * t);
-            const double displacement = (x0 + (m.velocity + kSpringOmega * x0) * t) * e;
-            const double velocity = springVelocity(m, now);
-            if ((std::abs(displacement) < kRestDistance && std::abs(velocity) < kSpringRestVelocity) ||
-                t > kSpringMaxSeconds) {
-                m.phase = AxisMotion::Idle;
-                return m.target;
-            }
-            return m.target + displacement;
-        }
-        return current;
-    }
-
-    static double springVelocity(const AxisMotion& m, qint64 now)
-    {
-        const double t = double(now - m.startMs) / 1000.0;
-        const double x0 = m.start - m.target;
-        return std::exp(-kSpringOmega * t) *
-               (m.velocity - kSpringOmega * (m.velocity + kSpringOmega * x0) * t);
+        return ScrollPhysics::step(motion[axis], now, toEnd, component(offset, axis), edges(axis), rate,
+                                   bounces);
     }
 
     // One frame of every running motion (or its end at once with toEnd), then the end events.
@@ -620,6 +415,7 @@ public:
     {
         QPointer<ScrollView> self(q);
         const qint64 now = nowMs();
+        keepPageTargets();
         bool zoomEnded = false;
         if (zoomAnimating) {
             const double t = animSecondsSince(zoomStartMs, now) / kAnimationSeconds;
@@ -646,10 +442,10 @@ public:
                 animationEnded = true;
             }
         }
-        if (motion[0].phase != AxisMotion::Idle || motion[1].phase != AxisMotion::Idle) {
+        if (motion[0].running() || motion[1].running()) {
             QPointF to = offset;
             for (int axis = 0; axis < 2; ++axis) {
-                if (motion[axis].phase != AxisMotion::Idle)
+                if (motion[axis].running())
                     setComponent(to, axis, stepAxis(axis, now, toEnd));
             }
             if (!setOffset(to))
@@ -747,9 +543,8 @@ public:
                 spring = true;
                 edge = pos < lo ? -1 : 1;
             } else if (canScroll(axis) && rate > 0 && rate < 1) {
-                const double total = v / 1000.0 * rate / (1.0 - rate);
-                if (std::abs(total) >= kRestDistance) {
-                    m = AxisMotion{AxisMotion::Decelerate, pos, v, 0, false, now, false};
+                if (std::abs(ScrollPhysics::decelerationDistance(v, rate)) >= kRestDistance) {
+                    m = ScrollPhysics::deceleration(pos, v, now);
                     moves = true;
                 }
                 continue;
@@ -758,7 +553,7 @@ public:
                 // Outward speed carries on into the spring; speed towards the target is dropped so it
                 // never passes the target.
                 const double outward = (pos - target) * v > 0 ? v : 0.0;
-                m = AxisMotion::spring(pos, explicitTarget ? 0.0 : outward, target, now, edge);
+                m = ScrollPhysics::spring(pos, explicitTarget ? 0.0 : outward, target, now, edge);
                 moves = true;
             } else if (spring && target != pos) {
                 // Within half a point: it lands there at once.
@@ -773,25 +568,20 @@ public:
 
     double pageTarget(int axis, double pos, double velocity) const
     {
-        const double page = viewLength(axis);
-        const double lo = minOf(axis);
-        const double hi = maxOf(axis);
-        if (!(page > 0) || !isFinite(pos))
-            return std::clamp(pos, lo, hi);
-        const double startPage = std::round(component(dragStartOffset, axis) / page);
-        double target;
-        if (velocity >= kPagingFlingVelocity)
-            target = std::floor(pos / page + 1e-9) + 1;
-        else if (velocity <= -kPagingFlingVelocity)
-            target = std::ceil(pos / page - 1e-9) - 1;
-        else
-            target = std::round(pos / page);
-        target = std::clamp(target, startPage - 1, startPage + 1);
-        return std::clamp(target * page, lo, hi);
+        return ScrollPhysics::pageTarget(pos, velocity, component(dragStartOffset, axis), viewLength(axis),
+                                         edges(axis));
     }
 
     // A drag that ends now: the delegate calls in the platform's order, then the motion.
     void finishDrag(const QPointF& velocity, const std::optional<QPointF>& explicitTarget)
+    {
+        QPointer<ScrollView> self(q);
+        finishDragEvents(velocity, explicitTarget);
+        if (self)
+            carriesNestedPan = false;
+    }
+
+    void finishDragEvents(const QPointF& velocity, const std::optional<QPointF>& explicitTarget)
     {
         tracking = false;
         dragging = false;
@@ -838,43 +628,17 @@ public:
         }
         setComponent(outerShare, axis, share);
         if (toOuter != 0) {
-            if (!outer->isTracking())
+            if (!outer->isTracking()) {
                 outer->beginDrag();
+                if (!outer)
+                    return 0;
+                outer->d->carriesNestedPan = outer->isTracking();
+            }
             QPointF finger;
             setComponent(finger, axis, -toOuter);
             outer->dragBy(finger);
         }
         return delta;
-    }
-
-    void endWheelBurst()
-    {
-        if (wheelZooming) {
-            wheelZooming = false;
-            q->endPinch();
-            return;
-        }
-        if (!wheelDragging)
-            return;
-        wheelDragging = false;
-        QPointF velocity;
-        if (paging) {
-            for (int axis = 0; axis < 2; ++axis) {
-                const double net = component(wheelNet, axis);
-                if (std::abs(net) >= kWheelPageDistance)
-                    setComponent(velocity, axis, -std::copysign(kSyntheticFlingVelocity, net));
-            }
-        }
-        q->endDrag(velocity);
-    }
-
-    void restartWheelIdle()
-    {
-        const quint64 generation = ++wheelGeneration;
-        Clock::shared().after(kWheelIdleSeconds, q, [this, generation] {
-            if (generation == wheelGeneration)
-                endWheelBurst();
-        });
     }
 };
 
@@ -934,6 +698,8 @@ void ScrollView::addSubviewOutsideContent(QWidget* view, const QRectF& contentFr
 
 QSizeF ScrollView::contentSize() const
 {
+    if (d->zoomedContent(d->zoom))
+        return d->scaledContent(d->zoom);
     return d->contentSize;
 }
 
@@ -1115,6 +881,26 @@ void ScrollView::setShowsHorizontalScrollIndicator(bool shows)
     d->layoutIndicators();
 }
 
+QMarginsF ScrollView::scrollIndicatorInsets() const
+{
+    return d->indicatorInsets;
+}
+
+void ScrollView::setScrollIndicatorInsets(const QMarginsF& insets)
+{
+    if (!isFinite(insets.left()) || !isFinite(insets.top()) || !isFinite(insets.right()) ||
+        !isFinite(insets.bottom()))
+        return;
+    d->indicatorInsets = insets;
+    d->layoutIndicators();
+}
+
+QRectF ScrollView::scrollIndicatorFrame(Qt::Orientation orientation) const
+{
+    const View* bar = d->indicators[orientation == Qt::Horizontal ? 0 : 1];
+    return bar && !bar->QWidget::isHidden() ? View::frame(bar) : QRectF();
+}
+
 bool ScrollView::showsVerticalScrollIndicator() const
 {
     return d->showsIndicator[1];
@@ -1227,6 +1013,7 @@ void ScrollView::beginDrag()
 {
     if (!d->scrollEnabled || d->tracking)
         return;
+    d->carriesNestedPan = false;
     d->stopMotion();
     d->outer = d->nested ? d->outerScrollView() : nullptr;
     d->outerShare = {};
@@ -1347,6 +1134,11 @@ bool ScrollView::isNestedInOuterScrollView() const
     return d->nested;
 }
 
+bool ScrollView::carriesNestedPan() const
+{
+    return d->carriesNestedPan;
+}
+
 void ScrollView::mousePressEvent(QMouseEvent* event)
 {
     // Drags are routed from the application's event filter; the press itself is taken here so it
@@ -1372,134 +1164,98 @@ void ScrollView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void ScrollView::wheelEvent(QWheelEvent* event)
 {
-    if (!d->scrollEnabled || (d->tracking && !d->wheelDragging)) {
-        event->ignore();
-        return;
-    }
-    const QPointF position = event->position();
-    if (event->modifiers() & Qt::ControlModifier) {
-        if (!d->currentZoomView()) {
-            event->ignore();
-            return;
-        }
-        const double notches = event->angleDelta().y() / 120.0;
-        if (!d->pinching) {
-            beginPinch();
-            d->wheelZooming = true;
-        }
-        pinchBy(std::pow(kWheelZoomPerNotch, notches), position);
-        d->restartWheelIdle();
-        event->accept();
-        return;
-    }
-    QPointF finger = !event->pixelDelta().isNull() ? QPointF(event->pixelDelta())
-                                                   : QPointF(event->angleDelta()) / 120.0 * kWheelStep;
-    if (event->inverted())
-        finger = -finger;
-    // A plain wheel on a view that only scrolls sideways moves it sideways.
-    if (finger.x() == 0 && !d->canScroll(1) && (d->canScroll(0) || d->nested))
-        finger = QPointF(finger.y(), 0);
-    const bool nestedForward = d->nested && d->outerScrollView();
-    if (!nestedForward && !((finger.x() != 0 && d->canScroll(0)) || (finger.y() != 0 && d->canScroll(1)))) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    if (!d->wheelDragging) {
-        beginDrag();
-        if (!d->tracking)
-            return;
-        d->wheelDragging = true;
-        d->wheelNet = {};
-    }
-    d->wheelNet -= finger;
-    QPointer<ScrollView> self(this);
-    dragBy(finger);
-    if (self)
-        d->restartWheelIdle();
+    event->setAccepted(ScrollInputRouter::wheel(this, event));
 }
 
 void ScrollView::keyPressEvent(QKeyEvent* event)
 {
-    if (!d->scrollEnabled || d->tracking) {
-        View::keyPressEvent(event);
+    if (ScrollInputRouter::key(this, event)) {
+        event->accept();
         return;
     }
-    const QPointF lo = d->minOffset();
-    const QPointF hi = d->maxOffset(d->zoom);
-    QPointF to = d->offset;
-    int axis = -1;
-    double step = 0;
-    const bool horizontalPager = d->paging && d->canScroll(0);
-    switch (event->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-        axis = 0;
-        step = (d->paging ? width() : kKeyLineStep) * (event->key() == Qt::Key_Left ? -1 : 1);
-        break;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        axis = 1;
-        step = (d->paging ? height() : kKeyLineStep) * (event->key() == Qt::Key_Up ? -1 : 1);
-        break;
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        axis = horizontalPager || !d->canScroll(1) ? 0 : 1;
-        step = d->paging ? d->viewLength(axis) : std::max(0.0, d->viewLength(axis) - kKeyLineStep);
-        if (event->key() == Qt::Key_PageUp)
-            step = -step;
-        break;
-    case Qt::Key_Home:
-    case Qt::Key_End:
-        axis = horizontalPager || !d->canScroll(1) ? 0 : 1;
-        setComponent(to, axis, component(event->key() == Qt::Key_Home ? lo : hi, axis));
-        break;
-    default:
-        break;
-    }
-    if (axis < 0 || !d->canScroll(axis)) {
-        View::keyPressEvent(event);
-        return;
-    }
-    event->accept();
-    if (step != 0) {
-        double from = component(d->offset, axis);
-        if (d->paging && d->viewLength(axis) > 0)
-            from = std::round(from / d->viewLength(axis)) * d->viewLength(axis);
-        setComponent(to, axis, from + step);
-    }
-    // A key is a drag that ends at once and travels to its target like a deceleration.
-    beginDrag();
-    if (!d->tracking || d->forwardAll)
-        return;
-    d->finishDrag(QPointF(), d->clamped(to, d->zoom));
+    View::keyPressEvent(event);
 }
 
 bool ScrollView::event(QEvent* event)
 {
-    if (event->type() == QEvent::NativeGesture) {
-        auto* gesture = static_cast<QNativeGestureEvent*>(event);
-        switch (gesture->gestureType()) {
-        case Qt::BeginNativeGesture:
-            beginPinch();
-            break;
-        case Qt::ZoomNativeGesture:
-            pinchBy(1.0 + gesture->value(), gesture->position());
-            break;
-        case Qt::EndNativeGesture:
-            endPinch();
-            break;
-        default:
-            return View::event(event);
-        }
+    if (event->type() == QEvent::NativeGesture &&
+        ScrollInputRouter::nativeGesture(this, static_cast<QNativeGestureEvent*>(event))) {
         event->accept();
         return true;
     }
     return View::event(event);
 }
 
+ScrollInputRouter::WheelBurst& ScrollView::wheelBurst()
+{
+    return d->wheel;
+}
+
+bool ScrollView::hasViewForZooming()
+{
+    return d->currentZoomView() != nullptr;
+}
+
+bool ScrollView::canScrollAlong(int axis) const
+{
+    return d->canScroll(axis);
+}
+
+ScrollView* ScrollView::enclosingScrollView() const
+{
+    return d->outerScrollView();
+}
+
+QPointF ScrollView::restingOffset() const
+{
+    return d->restingOffset();
+}
+
+bool ScrollView::isForwardingDrag() const
+{
+    return d->forwardAll;
+}
+
+QPointF ScrollView::pagerShareOfDrag(const QPointF& net) const
+{
+    if (d->paging)
+        return net;
+    ScrollView* outer = d->outer;
+    if (!outer || !outer->isPagingEnabled() || !outer->isTracking())
+        return {};
+    return d->forwardAll ? net : d->outerShare;
+}
+
+void ScrollView::pullPastEdgeByKey(int axis, int direction)
+{
+    // As a finger would: pulled a quarter of the view past the edge and let go, so the screen hears
+    // the drag released past the edge and the rubber band springs back.
+    QPointer<ScrollView> self(this);
+    finishScrolling();
+    if (!self)
+        return;
+    beginDrag();
+    if (!self || !d->tracking || d->forwardAll)
+        return;
+    QPointF finger;
+    setComponent(finger, axis, -direction * d->viewLength(axis) * kKeyEdgePull);
+    dragBy(finger);
+    if (self)
+        endDrag();
+}
+
+void ScrollView::moveByKey(const QPointF& target)
+{
+    // A key is a drag that ends at once and travels to its target like a deceleration.
+    beginDrag();
+    if (!d->tracking || d->forwardAll)
+        return;
+    d->finishDrag(QPointF(), d->clamped(target, d->zoom));
+}
+
 void ScrollView::resizeEvent(QResizeEvent* event)
 {
     View::resizeEvent(event);
+    d->keepPageTargets();
     d->layout();
 }

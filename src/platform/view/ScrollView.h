@@ -3,6 +3,8 @@
 #include "platform/view/View.h"
 
 #include "platform/view/Animator.h"
+#include "platform/view/ScrollInputRouter.h"
+#include "platform/view/ScrollPhysics.h"
 
 #include <QMarginsF>
 #include <QPointF>
@@ -17,6 +19,7 @@ class ScrollViewDelegate;
 
 // A scroll view as the phone platform has it: a content view moved by a content offset, with paging,
 // deceleration, rubber band and spring back at the edges, and zoom of one view the delegate names.
+// The motion rules are ScrollPhysics's; desktop input comes through ScrollInputRouter.
 // All motion (deceleration, spring back, animated offsets and zooms) runs on the shared Clock, so
 // tests advance it instead of sleeping. Mouse drag, wheel and touchpad scroll, arrow/page/Home/End
 // keys, Ctrl+wheel and pinch map onto the same calls a test can make directly (beginDrag, dragBy,
@@ -33,10 +36,18 @@ class ScrollViewDelegate;
 // when the press landed on a subview (which then gets its release outside itself, so a button under
 // the finger does not click); presses and double clicks themselves always reach the subviews. A wheel
 // burst is one drag that ends once the wheel has been idle for kWheelIdleSeconds on the Clock; on a
-// pager a burst of at least kWheelPageDistance turns one page in its direction. A key is a drag that
-// ends at once and then moves to its target like a deceleration: Left/Right (a page on a pager, a line
-// otherwise), Up/Down (a line), Page Up/Page Down (a page, or a screen less a line), Home/End (start,
-// end). Keys and wheel on an axis the view cannot scroll go on to the parent widget.
+// pager (or on a nested view that hands the burst to one) a burst of at least kWheelPageDistance ends
+// as a fling and turns exactly one page, and moves the content no further than a page meanwhile;
+// Shift turns the wheel sideways. Keys: Left/Right (a page on a pager, a line otherwise), Up/Down (a
+// line), Page Up/Page Down (a page, or a screen less a line), Home/End (start, end). On a list a key
+// is a drag that ends at once and moves to its target like a deceleration; on a pager it is an
+// animated offset (did scroll, did end scrolling animation), counted from the page a running turn
+// heads for, and a key that pushes past an edge is a drag released past that edge. Keys and wheel on
+// an axis the view cannot scroll go on to the parent widget. A pager resized while it turns (a
+// rotation) keeps heading for the same page, measured in its new size.
+//
+// Zoomed (a scale other than 1), the content is the zoom view as drawn, whatever content size was
+// set: nothing beyond the zoomed view can be scrolled into sight.
 class ScrollView : public View
 {
     Q_OBJECT
@@ -46,12 +57,14 @@ public:
     // Animated offsets and zooms.
     static constexpr double kAnimationSeconds = 0.3;
     // A release with at least this speed (points per second) is a fling for paging.
-    static constexpr double kPagingFlingVelocity = 250.0;
+    static constexpr double kPagingFlingVelocity = ScrollPhysics::kPagingFlingVelocity;
     static constexpr double kWheelIdleSeconds = 0.15;
     // Points per wheel notch (120 units of angle delta); a touchpad's pixel delta is taken as it is.
     static constexpr double kWheelStep = 40.0;
     static constexpr double kWheelPageDistance = 30.0;
     static constexpr double kKeyLineStep = 40.0;
+    // A key pushing a pager past its edge pulls it this fraction of the view's length.
+    static constexpr double kKeyEdgePull = 0.25;
     // Pointer movement before a mouse press becomes a drag.
     static constexpr double kDragStartDistance = 4.0;
 
@@ -113,6 +126,14 @@ public:
     void setShowsHorizontalScrollIndicator(bool shows);
     bool showsVerticalScrollIndicator() const;
     void setShowsVerticalScrollIndicator(bool shows);
+    // Space kept between the indicators and the view's edges (top, left, bottom, right): the
+    // vertical bar sits `right` in from the right edge and runs between `top` and `bottom`. A bar the
+    // insets put outside the view (a right inset as wide as the view) never shows.
+    QMarginsF scrollIndicatorInsets() const;
+    void setScrollIndicatorInsets(const QMarginsF& insets);
+    // Where an indicator shows now, in the view's coordinates; empty while it is hidden. Indicators
+    // show while the content is dragged, decelerates or animates, where it is longer than the view.
+    QRectF scrollIndicatorFrame(Qt::Orientation orientation) const;
 
     bool isDragging() const;
     bool isDecelerating() const;
@@ -152,6 +173,11 @@ public:
     // is at its edge (a zoomed picture in a pager). Set on the inner view.
     void setNestedInOuterScrollView(bool nested);
     bool isNestedInOuterScrollView() const;
+    // On the outer view: whether the drag in progress (up to and with its end-of-drag events) is the
+    // rest of a nested view's pan that passed that view's edge, rather than a drag of this view
+    // itself (a nested view with nothing to pan hands its whole drag on, and that one is this
+    // view's own). A screen that acts on a drag released past its end leaves such a pan alone.
+    bool carriesNestedPan() const;
 
 signals:
     void contentOffsetChanged(QPointF offset);
@@ -167,6 +193,22 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    friend class ScrollInputRouter;
+    // What the input router needs beyond the public calls.
+    ScrollInputRouter::WheelBurst& wheelBurst();
+    bool hasViewForZooming();
+    // 0 horizontal, 1 vertical.
+    bool canScrollAlong(int axis) const;
+    ScrollView* enclosingScrollView() const;
+    void moveByKey(const QPointF& target);
+    QPointF restingOffset() const;
+    bool isForwardingDrag() const;
+    // The part of a drag's offset change `net` that a pager took: all of it on a pager, a nested
+    // view's hand-over or whole forward into a paging outer view, nothing otherwise.
+    QPointF pagerShareOfDrag(const QPointF& net) const;
+    // A key that pushes past the edge (direction -1 the low edge, 1 the high one) on a pager.
+    void pullPastEdgeByKey(int axis, int direction);
+
     class Private;
     std::unique_ptr<Private> d;
 };

@@ -12,7 +12,8 @@ class ScrollView;
 // willBeginDragging, didScroll..., didEndDragging(decelerate = true), willBeginDecelerating,
 // didScroll..., didEndDecelerating. A drag that ends at rest: didEndDragging(decelerate = false)
 // (and no decelerating calls; a spring-back past an edge still counts as decelerating). An animated
-// setContentOffset or scrollRectToVisible: didScroll..., didEndScrollingAnimation. A scroll view holds
+// setContentOffset or scrollRectToVisible, and a key that turns a pager's page: didScroll...,
+// didEndScrollingAnimation. A scroll view holds
 // its delegate without owning it; a delegate that goes away first detaches itself.
 class ScrollViewDelegate
 {

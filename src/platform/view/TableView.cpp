@@ -76,6 +76,7 @@ public:
     qreal rowHeight = kDefaultRowHeight;
     QPointer<QWidget> tableHeaderView;
     QPointer<QWidget> tableFooterView;
+    QPointer<QWidget> backgroundView;
     bool separatorNone = false;
     bool needsReload = true;
     bool reloading = false;
@@ -508,9 +509,33 @@ bool TableView::event(QEvent* event)
     return ScrollView::event(event);
 }
 
+void TableView::setBackgroundView(QWidget* view)
+{
+    if (view == d->backgroundView)
+        return;
+    delete d->backgroundView.data();
+    d->backgroundView = view;
+    if (!view) {
+        setBackgroundColor(d->style == Style::Grouped ? kGroupedBackground : kPlainBackground);
+        return;
+    }
+    setBackgroundColor(Qt::transparent);
+    view->setParent(this);
+    View::setFrame(view, QRectF(QPointF(0, 0), QSizeF(size())));
+    view->lower();
+    view->show();
+}
+
+QWidget* TableView::backgroundView() const
+{
+    return d->backgroundView;
+}
+
 void TableView::resizeEvent(QResizeEvent* event)
 {
     ScrollView::resizeEvent(event);
+    if (d->backgroundView)
+        View::setFrame(d->backgroundView, QRectF(QPointF(0, 0), QSizeF(size())));
     if (!d->needsReload)
         updateGeometries();
 }

@@ -130,6 +130,10 @@ public:
     void setTableFooterView(QWidget* view);
     QWidget* tableFooterView() const;
     void setSeparatorStyleNone(bool none);
+    // A view behind the rows, filling the table's bounds and not scrolling with them (a textured
+    // background), owned by the table; nullptr shows the style's colour again.
+    void setBackgroundView(QWidget* view);
+    QWidget* backgroundView() const;
 
     // Asks the data source again for everything; cells on screen go back to the reuse queue first.
     void reloadData();

@@ -6,6 +6,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace {
 // The platform's cell metrics (points) and colours.
 constexpr qreal kMargin = 15;
@@ -309,7 +311,19 @@ void TableViewCell::layoutSubviews()
         if (d->detailTextLabel)
             View::setFrame(d->detailTextLabel, QRectF(x, h * 0.55, textWidth, h * 0.4));
         break;
-    case Style::Value1:
+    case Style::Value1: {
+        // The title keeps its whole text and the detail takes the rest; without a detail the title
+        // has the whole width.
+        const bool hasDetail = d->detailTextLabel && !d->detailTextLabel->text().isEmpty();
+        qreal titleWidth = textWidth;
+        if (hasDetail)
+            titleWidth = d->textLabel ? std::min(textWidth, qreal(d->textLabel->sizeHint().width())) : 0;
+        if (d->textLabel)
+            View::setFrame(d->textLabel, QRectF(x, 0, titleWidth, h));
+        if (d->detailTextLabel)
+            View::setFrame(d->detailTextLabel, QRectF(x + titleWidth, 0, textWidth - titleWidth, h));
+        break;
+    }
     case Style::Value2:
         if (d->textLabel)
             View::setFrame(d->textLabel, QRectF(x, 0, textWidth / 2, h));

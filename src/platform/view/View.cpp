@@ -1,5 +1,6 @@
 #include "platform/view/View.h"
 
+#include "platform/view/ScaledTouchRouter.h"
 #include "platform/view/ViewEffect.h"
 
 #include <QPainter>
@@ -144,6 +145,12 @@ void View::setScale(QWidget* view, qreal scale)
 {
     view->setProperty(kScale, scale);
     applyVisibility(view);
+    // Touches follow what is drawn while the view is scaled.
+    auto* router = view->findChild<ScaledTouchRouter*>(QString(), Qt::FindDirectChildrenOnly);
+    if (qFuzzyCompare(scale, 1.0))
+        delete router;
+    else if (!router)
+        new ScaledTouchRouter(view);
 }
 
 qreal View::scale(const QWidget* view)

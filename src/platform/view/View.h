@@ -41,7 +41,8 @@ public:
     static bool isHidden(const QWidget* view);
 
     // Scale about the view's centre, applied when drawing (the view and its subviews are drawn larger
-    // or smaller); frames, layout and hit testing keep the unscaled geometry.
+    // or smaller); frames and layout keep the unscaled geometry, and touches inside the view's frame
+    // reach the subview drawn under them (ScaledTouchRouter).
     static void setScale(QWidget* view, qreal scale);
     static qreal scale(const QWidget* view);
 

@@ -105,6 +105,8 @@ void ViewController::presentViewControllerAnimated(ViewController* controller, b
             self->endAppearance(false, animated);
         if (presented)
             presented->endAppearance(true, animated);
+        if (Window* window = Window::keyWindow())
+            window->turnToSupportedOrientation();
         if (completion)
             completion();
     };
@@ -140,6 +142,8 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
         }
         if (self)
             self->endAppearance(true, animated);
+        if (Window* window = Window::keyWindow())
+            window->turnToSupportedOrientation();
         if (completion)
             completion();
     };

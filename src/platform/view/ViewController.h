@@ -3,6 +3,7 @@
 #include "platform/core/DeviceProfile.h"
 #include "platform/view/NavigationItem.h"
 
+#include <QAbstractButton>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -43,6 +44,11 @@ public:
     virtual void willAnimateRotationToInterfaceOrientationDuration(DeviceProfile::Orientation, double) {}
     virtual void didRotateFromInterfaceOrientation(DeviceProfile::Orientation) {}
 
+    // The button that takes the user back from this screen (its bar's back or return button), if it
+    // has one. The window presses it for the desktop's back keys, as a tap would.
+    void setBackButton(QAbstractButton* button) { m_backButton = button; }
+    QAbstractButton* backButton() const { return m_backButton; }
+
     NavigationItem& navigationItem() { return m_navigationItem; }
     NavigationController* navigationController() const;
 
@@ -70,6 +76,7 @@ protected:
 private:
     friend class NavigationController;
     QPointer<QWidget> m_view;
+    QPointer<QAbstractButton> m_backButton;
     NavigationItem m_navigationItem;
     QPointer<NavigationController> m_navigationController;
     QPointer<ViewController> m_presented;

@@ -1,0 +1,1 @@
+#include "more/AppItem.h"

@@ -1,0 +1,244 @@
+// The image loader's disk-cache folder as the settings screen sees it: its size (files only, links
+// neither counted nor followed), a clearing that never reaches past the folder, and the worker that
+// measures and clears in order and answers on the UI thread only while the asker lives.
+#include "platform/net/ImageLoader.h"
+
+#include "TempCaches.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTest>
+#include <QThread>
+
+#include <memory>
+
+namespace {
+
+constexpr int kWait = 15000;
+
+void writeFile(const QString& path, qint64 bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    file.write(QByteArray(bytes, 'x'));
+}
+
+// What a case puts in place before it measures or clears. Paths are relative to the caches folder;
+// "outside/" lies next to the caches folder, out of the cache's reach.
+struct Entry
+{
+    enum Kind { File, Folder, Link };
+    Kind kind;
+    QString path;
+    qint64 bytes = 0; // File
+    QString target{}; // Link: a path relative to the caches folder's parent, or "@caches"
+};
+using Entries = QList<Entry>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Entries)
+
+class TestImageDiskCache : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_caches = std::make_unique<TempCaches>();
+        // Outside the caches folder, where links may point.
+        m_outside = QFileInfo(m_caches->path()).absolutePath() + QStringLiteral("/outside");
+        QDir().mkpath(m_outside);
+        writeFile(m_outside + QStringLiteral("/big"), 5000);
+        writeFile(m_outside + QStringLiteral("/folder/inner"), 7000);
+        writeFile(m_caches->filePath(QStringLiteral("tavo12.rdb")), 300);
+        writeFile(m_caches->filePath(QStringLiteral("userSetting.plist")), 20);
+    }
+    void cleanup() { m_caches.reset(); }
+
+    void size_data();
+    void size();
+    void clearing_data();
+    void clearing();
+    void workerAnswersOnTheUiThreadInOrder();
+    void workerAnswerDroppedWhenTheAskerIsGone();
+
+private:
+    void build(const Entries& entries);
+    // Every file still in place outside the cache folder, with its size.
+    QStringList everythingElse() const;
+
+    std::unique_ptr<TempCaches> m_caches;
+    QString m_outside;
+};
+
+void TestImageDiskCache::build(const Entries& entries)
+{
+    const QString parent = QFileInfo(m_caches->path()).absolutePath();
+    for (const Entry& entry : entries) {
+        const QString path = m_caches->filePath(entry.path);
+        switch (entry.kind) {
+        case Entry::File:
+            writeFile(path, entry.bytes);
+            break;
+        case Entry::Folder:
+            QVERIFY(QDir().mkpath(path));
+            break;
+        case Entry::Link:
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            // "@caches" stands for the caches folder itself, whose name only the test knows.
+            QVERIFY(QFile::link(entry.target == u"@caches" ? m_caches->path() : parent + u'/' + entry.target,
+                                path));
+            break;
+        }
+    }
+}
+
+QStringList TestImageDiskCache::everythingElse() const
+{
+    QStringList out;
+    const QString parent = QFileInfo(m_caches->path()).absolutePath();
+    for (const QString& root : {m_caches->path(), m_outside}) {
+        QDirIterator it(root, QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (path == ImageLoader::diskCachePath() || path.startsWith(ImageLoader::diskCachePath() + u'/'))
+                continue;
+            out << QDir(parent).relativeFilePath(path) + u' ' + QString::number(QFileInfo(path).size());
+        }
+    }
+    out.sort();
+    return out;
+}
+
+void TestImageDiskCache::size_data()
+{
+    QTest::addColumn<Entries>("entries");
+    QTest::addColumn<qint64>("bytes");
+    const QString cache = QStringLiteral("ImageCache");
+
+    QTest::newRow("missing") << Entries{} << qint64(0);
+    QTest::newRow("empty") << Entries{{Entry::Folder, cache}} << qint64(0);
+    QTest::newRow("nested") << Entries{{Entry::File, cache + QStringLiteral("/a"), 100},
+                                       {Entry::File, cache + QStringLiteral("/x/b"), 20},
+                                       {Entry::File, cache + QStringLiteral("/x/y/c"), 3},
+                                       {Entry::Folder, cache + QStringLiteral("/empty/deeper")},
+                                       {Entry::File, cache + QStringLiteral("/.hidden"), 4000}}
+                            << qint64(4123);
+    QTest::newRow("link to a file elsewhere")
+        << Entries{{Entry::File, cache + QStringLiteral("/a"), 10},
+                   {Entry::Link, cache + QStringLiteral("/link"), 0, QStringLiteral("outside/big")}}
+        << qint64(10);
+    QTest::newRow("link to a folder elsewhere")
+        << Entries{{Entry::File, cache + QStringLiteral("/a"), 10},
+                   {Entry::Link, cache + QStringLiteral("/dir"), 0, QStringLiteral("outside/folder")}}
+        << qint64(10);
+    QTest::newRow("link to the caches folder inside")
+        << Entries{{Entry::File, cache + QStringLiteral("/a"), 10},
+                   {Entry::Link, cache + QStringLiteral("/up"), 0, QStringLiteral("@caches")}}
+        << qint64(10);
+    QTest::newRow("the folder is a link to the caches folder")
+        << Entries{{Entry::Link, cache, 0, QStringLiteral("@caches")}} << qint64(0);
+    QTest::newRow("dangling link") << Entries{{Entry::Link, cache + QStringLiteral("/gone"), 0,
+                                               QStringLiteral("outside/nothing")}}
+                                   << qint64(0);
+}
+
+void TestImageDiskCache::size()
+{
+    QFETCH(Entries, entries);
+    QFETCH(qint64, bytes);
+    build(entries);
+    QCOMPARE(ImageLoader::diskCacheSize(), bytes);
+}
+
+void TestImageDiskCache::clearing_data()
+{
+    QTest::addColumn<Entries>("entries");
+    QTest::addColumn<bool>("cleared");
+    const QString cache = QStringLiteral("ImageCache");
+
+    QTest::newRow("missing") << Entries{} << true;
+    QTest::newRow("nested") << Entries{{Entry::File, cache + QStringLiteral("/a"), 100},
+                                       {Entry::File, cache + QStringLiteral("/x/y/c"), 3},
+                                       {Entry::File, cache + QStringLiteral("/.hidden"), 4}}
+                            << true;
+    QTest::newRow("links inside go, their targets stay")
+        << Entries{{Entry::Link, cache + QStringLiteral("/file"), 0, QStringLiteral("outside/big")},
+                   {Entry::Link, cache + QStringLiteral("/dir"), 0, QStringLiteral("outside/folder")},
+                   {Entry::Link, cache + QStringLiteral("/up"), 0, QStringLiteral("@caches")}}
+        << true;
+    QTest::newRow("the folder is a link to the caches folder")
+        << Entries{{Entry::Link, cache, 0, QStringLiteral("@caches")}} << true;
+    QTest::newRow("a file in place of the folder") << Entries{{Entry::File, cache, 50}} << true;
+}
+
+void TestImageDiskCache::clearing()
+{
+    QFETCH(Entries, entries);
+    QFETCH(bool, cleared);
+    build(entries);
+    const QStringList others = everythingElse();
+
+    QCOMPARE(ImageLoader::clearDisk(), cleared);
+    QCOMPARE(everythingElse(), others);
+    QCOMPARE(ImageLoader::diskCacheSize(), 0);
+    QDir folder(ImageLoader::diskCachePath());
+    QVERIFY(
+        !folder.exists() ||
+        folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).isEmpty());
+    QVERIFY(QFileInfo(m_caches->path()).isDir());
+    QVERIFY(!QFileInfo(ImageLoader::diskCachePath()).isSymLink());
+}
+
+void TestImageDiskCache::workerAnswersOnTheUiThreadInOrder()
+{
+    writeFile(ImageLoader::diskCachePath() + QStringLiteral("/a"), 1000);
+    QObject asker;
+    QStringList answers;
+    QList<QThread*> threads;
+    ImageLoader::measureDiskCache(&asker, [&](qint64 bytes) {
+        answers << QStringLiteral("size %1").arg(bytes);
+        threads << QThread::currentThread();
+    });
+    ImageLoader::clearDiskInBackground(&asker, [&](bool cleared) {
+        answers << QStringLiteral("cleared %1").arg(cleared);
+        threads << QThread::currentThread();
+    });
+    ImageLoader::measureDiskCache(&asker, [&](qint64 bytes) {
+        answers << QStringLiteral("size %1").arg(bytes);
+        threads << QThread::currentThread();
+    });
+    // Never from inside the call.
+    QVERIFY(answers.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 3, kWait);
+    QCOMPARE(answers, (QStringList{QStringLiteral("size 1000"), QStringLiteral("cleared 1"),
+                                   QStringLiteral("size 0")}));
+    for (QThread* thread : threads)
+        QCOMPARE(thread, QThread::currentThread());
+}
+
+void TestImageDiskCache::workerAnswerDroppedWhenTheAskerIsGone()
+{
+    writeFile(ImageLoader::diskCachePath() + QStringLiteral("/a"), 1000);
+    bool gone = false;
+    {
+        QObject asker;
+        ImageLoader::measureDiskCache(&asker, [&gone](qint64) { gone = true; });
+        ImageLoader::clearDiskInBackground(&asker, [&gone](bool) { gone = true; });
+    }
+    // Asked after the two: its answer comes after theirs would have.
+    QObject barrier;
+    bool answered = false;
+    ImageLoader::measureDiskCache(&barrier, [&answered](qint64) { answered = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(answered, kWait);
+    QVERIFY(!gone);
+    // The work itself was done.
+    QCOMPARE(ImageLoader::diskCacheSize(), 0);
+}
+
+QTEST_MAIN(TestImageDiskCache)
+#include "tst_imagediskcache.moc"
