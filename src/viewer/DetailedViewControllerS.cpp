@@ -353,6 +353,15 @@ void DetailedViewControllerS::scrollViewDidEndDecelerating(ScrollView* scrollVie
     shibieShoucang();
 }
 
+void DetailedViewControllerS::scrollViewDidEndScrollingAnimation(ScrollView* scrollView)
+{
+    // A key turns the pager's page by an animation: it settles as a drag's page turn does.
+    if (!picScrollView || scrollView != picScrollView)
+        return;
+    scrollViewWillBeginDecelerating(scrollView);
+    scrollViewDidEndDecelerating(scrollView);
+}
+
 QWidget* DetailedViewControllerS::viewForZoomingInScrollView(ScrollView* scrollView)
 {
     if (!scrollView || scrollView == picScrollView)

@@ -71,6 +71,7 @@ public:
     void scrollViewDidScroll(ScrollView* scrollView) override;
     void scrollViewWillBeginDecelerating(ScrollView* scrollView) override;
     void scrollViewDidEndDecelerating(ScrollView* scrollView) override;
+    void scrollViewDidEndScrollingAnimation(ScrollView* scrollView) override;
     QWidget* viewForZoomingInScrollView(ScrollView* scrollView) override;
     void scrollViewDidZoom(ScrollView* scrollView) override;
 
