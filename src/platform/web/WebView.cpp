@@ -139,6 +139,7 @@ void WebView::loadRequest(const QUrl& url)
         });
         return;
     }
+    m_loadDuringRefusal = m_suppressedEnd.isEmpty() ? QUrl() : url;
     m_page->load(url);
 }
 
@@ -169,6 +170,7 @@ bool WebView::canGoBack() const
 
 void WebView::stopLoading()
 {
+    m_loadDuringRefusal.clear();
     m_page->triggerAction(QWebEnginePage::Stop);
 }
 
@@ -245,6 +247,9 @@ bool WebView::decideNavigation(const QUrl& url, int engineType, bool isMainFrame
     // The engine reports the start of the page's navigation right after this answer.
     if (isMainFrame)
         m_refusedStart = allowed ? QUrl() : url;
+    // Another page's navigation supersedes a load begun during a refusal: its stop is not retried.
+    if (isMainFrame && url != m_loadDuringRefusal)
+        m_loadDuringRefusal.clear();
     return allowed;
 }
 
@@ -288,6 +293,14 @@ void WebView::onLoadingChanged(const QWebEngineLoadingInfo& info)
     if (!m_suppressedEnd.isEmpty() && url == m_suppressedEnd) {
         m_suppressedEnd.clear();
         return;
+    }
+    if (!m_loadDuringRefusal.isEmpty() && url == m_loadDuringRefusal) {
+        m_loadDuringRefusal.clear();
+        if (info.status() == QWebEngineLoadingInfo::LoadStoppedStatus) {
+            // Stopped by the engine as it cancelled the refused navigation, not by anyone here.
+            m_page->load(url);
+            return;
+        }
     }
     const bool startReported = m_loading;
     m_loading = false;

@@ -105,6 +105,9 @@ private:
     // those two reports from reaching the delegate.
     QUrl m_refusedStart;
     QUrl m_suppressedEnd;
+    // A load begun while a refused navigation is still ending: the engine's cancellation of the
+    // refused one can stop it too, and then it is begun again, once.
+    QUrl m_loadDuringRefusal;
     // A new-window address the delegate has allowed, about to load here without asking again.
     QUrl m_preApproved;
     // The engine loads HTML through a data: address; only the one loadHTMLString starts is ours.
