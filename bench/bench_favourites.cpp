@@ -5,9 +5,25 @@
 // paint. A list of 1,000 favourites is compared with a list of 1; the pictures' addresses point at a
 // loopback server that holds every request, so each frame is the list before any picture arrives, as
 // a user sees it first. Both sizes run alternately, several times each, and the medians are compared.
+//
+// Viewer: in a process of its own (this program started again with --viewer), 1,000 favourites whose
+// pictures are 1280 x 960 JPEGs served on loopback; the list is shown and its first rows' pictures
+// arrive, then row 500 opens the favourites viewer, which pages forward through 50 pictures, each
+// turn drawn frame by frame and settled, and each new current picture waited for. Printed: the most
+// pages built at once after any settle, the peak resident memory above the list's alone over the
+// three pages a viewer keeps, and the worst frame of a turn (the settle that builds and releases
+// pages included).
 #include "data/Database.h"
 #include "data/DatabaseCopier.h"
 #include "more/ShouCangListViewController.h"
+#include "platform/view/ImageView.h"
+#include "platform/view/ScrollView.h"
+#include "platform/view/Transition.h"
+#include "viewer/DetailedViewControllerS.h"
+#include "viewer/PicturePage.h"
+
+#include "BenchPhotos.h"
+#include "TestContentServer.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/Storage.h"
 #include "platform/core/UserDefaults.h"
@@ -17,13 +33,18 @@
 #include "ui/NavigationControllerPro.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QVariantMap>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -94,11 +115,121 @@ double firstFrameMs(int& rows)
     return ms;
 }
 
+constexpr int kFavourites = 1000;
+constexpr int kOpenAt = 500;
+constexpr int kTurns = 50;
+constexpr int kDistinctPhotos = 6;
+
+double peakResidentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+bool spinUntil(const std::function<bool()>& done, int timeoutMs = 60000)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// The viewer run, in its own process; prints one line of figures for the parent to read.
+int viewerRun()
+{
+    TestContentServer server;
+    std::vector<QByteArray> photos;
+    for (int i = 0; i < kDistinctPhotos; ++i)
+        photos.push_back(photoJpeg(i + 1));
+    for (int i = 0; i < kFavourites; ++i)
+        server.setBody(QStringLiteral("/photo/%1.jpg").arg(i), photos[size_t(i % kDistinctPhotos)], 200,
+                       "image/jpeg");
+    FavouritesHome home(kFavourites, server.port());
+    home.use();
+
+    Window window(DeviceProfile::current().bounds());
+    auto* stack = new NavigationControllerPro(new ViewController);
+    window.setRootViewController(stack);
+    window.makeKeyAndVisible();
+    auto* list = new ShouCangListViewController;
+    stack->pushViewControllerAnimated(list, false);
+    window.repaint();
+    // The list as a user sees it, its first rows' pictures there.
+    spinUntil([&] { return server.requestedPaths().size() >= 2; }, 10000);
+    for (int i = 0; i < 30; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    window.repaint();
+    const double listPeak = peakResidentMb();
+
+    list->tujiLIstTable->tapRowAtIndexPath({0, kOpenAt});
+    auto* viewer = qobject_cast<DetailedViewControllerS*>(stack->topViewController());
+    if (!viewer)
+        return 1;
+    Transition::finishAll();
+    const auto currentLoaded = [viewer] {
+        PicturePage* page = viewer->pageAt(viewer->currentIndex());
+        return page && page->isLoaded();
+    };
+    spinUntil(currentLoaded);
+    const double openedPeak = peakResidentMb();
+
+    ScrollView* pager = viewer->picScrollView;
+    const qreal pitch = viewer->geometry().pitch(false);
+    constexpr int kFrames = 18; // 0.3 s at 60 frames a second
+    int builtMax = int(viewer->builtPages().size());
+    double worst = 0;
+    double worstSettle = 0;
+    for (int turn = 0; turn < kTurns; ++turn) {
+        const qreal from = pager->contentOffset().x();
+        for (int f = 1; f <= kFrames; ++f) {
+            const qreal t = qreal(f) / kFrames;
+            const qreal eased = t * t * (3 - 2 * t);
+            QElapsedTimer frame;
+            frame.start();
+            pager->setContentOffset(QPointF(from + pitch * eased, 0));
+            if (f == kFrames)
+                viewer->scrollViewDidEndDecelerating(pager);
+            window.repaint();
+            const double ms = double(frame.nsecsElapsed()) / 1e6;
+            worst = std::max(worst, ms);
+            if (f == kFrames)
+                worstSettle = std::max(worstSettle, ms);
+            QCoreApplication::processEvents();
+        }
+        builtMax = std::max(builtMax, int(viewer->builtPages().size()));
+        spinUntil(currentLoaded);
+    }
+    // Every neighbour's picture there too, for the peak.
+    spinUntil([viewer] {
+        for (int index : viewer->builtPages()) {
+            if (!viewer->pageAt(index)->isLoaded())
+                return false;
+        }
+        return true;
+    });
+    const double peak = peakResidentMb();
+    std::printf("viewer %d %.2f %.2f %.2f %d %.2f %.2f\n", builtMax, listPeak, peak, worst,
+                viewer->currentIndex(), openedPeak, worstSettle);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    if (app.arguments().contains(QStringLiteral("--viewer")))
+        return viewerRun();
     QTcpServer holding; // accepts and never answers
     holding.listen(QHostAddress::LocalHost);
 
@@ -126,5 +257,25 @@ int main(int argc, char** argv)
                 thousandRows, large, kRuns);
     std::printf("favourites-list-first-frame-ratio: %.2f\n", small > 0 ? large / small : -1.0);
     Database::resetSharedDatabase();
+
+    // The viewer in a fresh process: the runs above count in nobody's memory there.
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--viewer")});
+    child.waitForFinished(300000);
+    const QStringList figures = QString::fromUtf8(child.readAllStandardOutput()).trimmed().split(u' ');
+    if (figures.size() != 8 || figures.first() != u"viewer") {
+        std::printf("favourites viewer run failed\n");
+        return 1;
+    }
+    const double listPeak = figures.at(2).toDouble();
+    const double peak = figures.at(3).toDouble();
+    std::printf(
+        "viewer: list alone %.1f MB, viewer opened %.1f MB, after %d turns from %d %.1f MB, ended on %s\n",
+        listPeak, figures.at(6).toDouble(), kTurns, kOpenAt, peak, qPrintable(figures.at(5)));
+    std::printf("viewer: worst settling frame (a page built and one released) %.2f ms\n",
+                figures.at(7).toDouble());
+    std::printf("favourites-built-pages-max: %d\n", figures.at(1).toInt());
+    std::printf("favourites-mb-per-visible-page: %.2f\n", (peak - listPeak) / 3.0);
+    std::printf("favourites-turn-worst-ms: %.2f\n", figures.at(4).toDouble());
     return 0;
 }

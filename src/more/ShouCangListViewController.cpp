@@ -11,6 +11,7 @@
 #include "platform/view/NavigationController.h"
 #include "platform/view/View.h"
 #include "ui/TitleBarBuilder.h"
+#include "viewer/DetailedViewControllerS.h"
 
 #include <QEvent>
 #include <QMetaObject>
@@ -30,7 +31,21 @@ constexpr double kEmptyAnimationDelay = 0.3;
 
 } // namespace
 
-ShouCangListViewController::ShouCangListViewController(QObject* parent) : PortraitViewController(parent) {}
+ShouCangListViewController::ShouCangListViewController(QObject* parent) : PortraitViewController(parent)
+{
+    // A row tap opens the favourites viewer over this screen at that picture, lending it the list.
+    m_openFavourite = [](ShouCangListViewController* list, std::weak_ptr<FavouritesList> favourites,
+                         qint64 row) {
+        NavigationController* stack = list->navigationController();
+        if (!stack)
+            return;
+        auto* viewer = new DetailedViewControllerS;
+        viewer->picListArray = std::move(favourites);
+        viewer->indexpathRow = row;
+        // Pushed without the stack's slide: the viewer moves in over the list with its own.
+        stack->pushViewControllerAnimated(viewer, false);
+    };
+}
 
 void ShouCangListViewController::viewDidLoad()
 {

@@ -51,8 +51,8 @@ public:
     void tableViewDidSelectRowAtIndexPath(TableView* tableView, const IndexPath& indexPath) override;
 
     // The row tap hands the favourites viewer the list it borrows (`picListArray`) and the tapped row
-    // (`indexpathRow`). Until the viewer is part of the application nothing is set here and a tap does
-    // nothing; the viewer connects itself through this.
+    // (`indexpathRow`). By default it pushes the favourites viewer; a test window may put another
+    // action in its place.
     using OpenFavourite = std::function<void(
         ShouCangListViewController* list, std::weak_ptr<FavouritesList> picListArray, qint64 indexpathRow)>;
     void setOpenFavourite(OpenFavourite open) { m_openFavourite = std::move(open); }

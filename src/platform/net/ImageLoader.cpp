@@ -578,6 +578,11 @@ void ImageLoader::clearMemory()
     d->memory.clear();
 }
 
+void ImageLoader::removeFromMemoryCache(const ImageView& view, const QUrl& url, Options options)
+{
+    d->memory.remove(memoryKey(ImageDiskCache::key(url), targetFor(view, options).key()));
+}
+
 qint64 ImageLoader::memoryCacheLimit() const
 {
     return d->memory.maxCost();

@@ -90,6 +90,10 @@ public:
     static void clearDiskInBackground(QObject* context, ClearAnswer answer);
 
     void clearMemory();
+    // Gives up the image of `url` decoded for `view` as it is now (its frame, content mode and the
+    // options' decode size), when the memory cache holds it. Other addresses, the same address at other
+    // sizes and the disk cache stay: a screen that lets a picture go frees its decode and nothing more.
+    void removeFromMemoryCache(const ImageView& view, const QUrl& url, Options options = {});
     qint64 memoryCacheLimit() const;
     // Bytes of decoded images the memory cache may hold; least recently used images go first, those
     // loaded ahead before the others.

@@ -22,6 +22,8 @@ public:
     // recently used images, the ahead tier first, until the total is within the budget. An image
     // larger than the whole budget is not kept. An image already held in earnest stays earnest.
     void insert(const QString& key, const QImage& image, bool ahead);
+    // Gives up the image under `key`, when there is one.
+    void remove(const QString& key);
     void clear();
 
     qint64 maxCost() const { return m_maxCost; }
@@ -44,7 +46,6 @@ private:
     };
 
     Tier& tier(bool ahead) { return ahead ? m_ahead : m_earnest; }
-    void remove(const QString& key);
     void trim();
 
     qint64 m_maxCost = 0;

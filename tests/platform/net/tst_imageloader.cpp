@@ -113,6 +113,7 @@ private slots:
     void loadsIntoTheViewAndTheDiskCache();
     void secondLoadComesFromMemoryThenDisk();
     void memoryCacheIsCostedInDecodedBytes();
+    void removingOneDecodeKeepsTheOthers();
     void oneDownloadServesEveryViewAskingAtOnce();
     void cancelledLoadNeverCompletes_data();
     void cancelledLoadNeverCompletes();
@@ -287,6 +288,32 @@ void tst_ImageLoader::memoryCacheIsCostedInDecodedBytes()
     loadSentinel(small);
     loadSentinel(large);
     QCOMPARE(m_loader->memoryCacheCost(), 100 * 50 * 4);
+}
+
+void tst_ImageLoader::removingOneDecodeKeepsTheOthers()
+{
+    const QUrl url =
+        serve(QStringLiteral("/large"), encodedImage(makePicture(100, 50, Qt::green, Qt::red), "png"));
+    const QUrl other = serve(QStringLiteral("/small"), m_png);
+    // The same address at two sizes: a small view's decode and every pixel (a view without a frame).
+    ImageView small(QRectF(0, 0, 10, 5));
+    ImageView whole;
+    Recorder first;
+    Recorder second;
+    load(*m_loader, &small, url, first);
+    load(*m_loader, &whole, url, second);
+    QTRY_COMPARE(first.calls.size(), 1);
+    QTRY_COMPARE(second.calls.size(), 1);
+    loadSentinel(other);
+    const qint64 smallCost = qint64(small.image().toImage().sizeInBytes());
+    QVERIFY(smallCost > 0 && smallCost < 100 * 50 * 4);
+    QCOMPARE(m_loader->memoryCacheCost(), smallCost + 100 * 50 * 4 + 40 * 30 * 4);
+
+    m_loader->removeFromMemoryCache(small, url);
+    QCOMPARE(m_loader->memoryCacheCost(), 100 * 50 * 4 + 40 * 30 * 4);
+    // The downloaded bytes stay on disk.
+    QCOMPARE(m_server->requestCount(QStringLiteral("/large")), 1);
+    QVERIFY(QFile::exists(ImageLoader::diskCacheFilePath(url)));
 }
 
 void tst_ImageLoader::oneDownloadServesEveryViewAskingAtOnce()
