@@ -15,7 +15,7 @@
 #include <QCoreApplication>
 #include <QTest>
 
-class TestAboutViewController : public QObject
+class tst_AboutViewController : public QObject
 {
     Q_OBJECT
 
@@ -73,5 +73,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAboutViewController)
+QTEST_MAIN(tst_AboutViewController)
 #include "tst_aboutviewcontroller.moc"

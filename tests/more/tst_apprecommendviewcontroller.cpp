@@ -67,7 +67,7 @@ QJsonArray apps(int count)
 
 } // namespace
 
-class TestAppRecommendViewController : public QObject
+class tst_AppRecommendViewController : public QObject
 {
     Q_OBJECT
 
@@ -95,7 +95,7 @@ private:
     QPointer<AppRecommendViewController> m_apps;
 };
 
-void TestAppRecommendViewController::init()
+void tst_AppRecommendViewController::init()
 {
     m_screen = std::make_unique<ScreenTestFixture>();
     m_server = std::make_unique<TestContentServer>();
@@ -105,7 +105,7 @@ void TestAppRecommendViewController::init()
     QVERIFY(m_screen->waitForWindow());
 }
 
-void TestAppRecommendViewController::cleanup()
+void tst_AppRecommendViewController::cleanup()
 {
     m_server->releaseStalled();
     m_screen->clock().advance(60);
@@ -114,7 +114,7 @@ void TestAppRecommendViewController::cleanup()
     BuildSettings::setServerUrl(QString());
 }
 
-AppRecommendViewController* TestAppRecommendViewController::open()
+AppRecommendViewController* tst_AppRecommendViewController::open()
 {
     m_apps = new AppRecommendViewController;
     m_nav->pushViewControllerAnimated(m_apps, false);
@@ -122,7 +122,7 @@ AppRecommendViewController* TestAppRecommendViewController::open()
     return m_apps;
 }
 
-void TestAppRecommendViewController::waitForAnswer()
+void tst_AppRecommendViewController::waitForAnswer()
 {
     // The request's end is the event: after it, the wait view has been stopped. The loop waits for
     // events instead of polling, so a large answer streams in at full speed.
@@ -137,7 +137,7 @@ void TestAppRecommendViewController::waitForAnswer()
     QVERIFY(answered());
 }
 
-void TestAppRecommendViewController::answers_data()
+void tst_AppRecommendViewController::answers_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
@@ -174,7 +174,7 @@ void TestAppRecommendViewController::answers_data()
     QTest::newRow("10 MB") << 200 << answer(QStringLiteral("2"), apps(2), padding) << 2 << QString();
 }
 
-void TestAppRecommendViewController::answers()
+void tst_AppRecommendViewController::answers()
 {
     QFETCH(int, status);
     QFETCH(QByteArray, body);
@@ -208,7 +208,7 @@ void TestAppRecommendViewController::answers()
     QCOMPARE(m_server->requestCount(kPath), 1);
 }
 
-void TestAppRecommendViewController::waitViewShowsUntilTheTimeOut()
+void tst_AppRecommendViewController::waitViewShowsUntilTheTimeOut()
 {
     TestContentServer::Response held;
     held.stall = true;
@@ -228,7 +228,7 @@ void TestAppRecommendViewController::waitViewShowsUntilTheTimeOut()
     QCOMPARE(screen->_appArray.size(), 0);
 }
 
-void TestAppRecommendViewController::rowShowsItsApplication()
+void tst_AppRecommendViewController::rowShowsItsApplication()
 {
     QJsonObject one = app(QStringLiteral("9"), QStringLiteral("https://apps.example/9"));
     one.insert(QStringLiteral("adtitle"), QStringLiteral("<b>%1 name</b>"));
@@ -252,7 +252,7 @@ void TestAppRecommendViewController::rowShowsItsApplication()
     QCOMPARE(View::frame(cell->donBtn).right(), cell->width() - 12.0);
 }
 
-void TestAppRecommendViewController::rowAndDownloadButtonOpenTheSameWebAddress_data()
+void tst_AppRecommendViewController::rowAndDownloadButtonOpenTheSameWebAddress_data()
 {
     QTest::addColumn<QString>("address");
     QTest::addColumn<bool>("opens");
@@ -265,7 +265,7 @@ void TestAppRecommendViewController::rowAndDownloadButtonOpenTheSameWebAddress_d
     QTest::newRow("empty") << QString() << false;
 }
 
-void TestAppRecommendViewController::rowAndDownloadButtonOpenTheSameWebAddress()
+void tst_AppRecommendViewController::rowAndDownloadButtonOpenTheSameWebAddress()
 {
     QFETCH(QString, address);
     QFETCH(bool, opens);
@@ -283,7 +283,7 @@ void TestAppRecommendViewController::rowAndDownloadButtonOpenTheSameWebAddress()
     QCOMPARE(m_screen->opened, expected);
 }
 
-void TestAppRecommendViewController::reusedRowOpensOneAddressOnce()
+void tst_AppRecommendViewController::reusedRowOpensOneAddressOnce()
 {
     m_server->setBody(kPath, answer(QStringLiteral("30"), apps(30)));
     AppRecommendViewController* screen = open();
@@ -298,7 +298,7 @@ void TestAppRecommendViewController::reusedRowOpensOneAddressOnce()
     QCOMPARE(m_screen->opened, QList<QUrl>{QUrl(QStringLiteral("https://apps.example/25"))});
 }
 
-void TestAppRecommendViewController::screenGoneBeforeTheAnswer()
+void tst_AppRecommendViewController::screenGoneBeforeTheAnswer()
 {
     TestContentServer::Response held;
     held.stall = true;
@@ -318,7 +318,7 @@ void TestAppRecommendViewController::screenGoneBeforeTheAnswer()
 
 // The table's scroll-indicator insets put its vertical indicator outside it: none shows while a list
 // longer than the screen is dragged or let go.
-void TestAppRecommendViewController::listShowsNoVerticalIndicator()
+void tst_AppRecommendViewController::listShowsNoVerticalIndicator()
 {
     QJsonArray apps;
     for (int i = 0; i < 12; ++i)
@@ -336,5 +336,5 @@ void TestAppRecommendViewController::listShowsNoVerticalIndicator()
     m_screen->clock().advance(5);
 }
 
-QTEST_MAIN(TestAppRecommendViewController)
+QTEST_MAIN(tst_AppRecommendViewController)
 #include "tst_apprecommendviewcontroller.moc"

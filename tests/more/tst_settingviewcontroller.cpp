@@ -77,7 +77,7 @@ QStringList filesUnder(const QString& path)
 
 } // namespace
 
-class TestSettingViewController : public QObject
+class tst_SettingViewController : public QObject
 {
     Q_OBJECT
 
@@ -119,7 +119,7 @@ private:
     QPointer<SettingViewController> m_settings;
 };
 
-void TestSettingViewController::init()
+void tst_SettingViewController::init()
 {
     m_screen = std::make_unique<ScreenTestFixture>();
     m_home = new PortraitViewController;
@@ -128,7 +128,7 @@ void TestSettingViewController::init()
     QVERIFY(m_screen->waitForWindow());
 }
 
-void TestSettingViewController::cleanup()
+void tst_SettingViewController::cleanup()
 {
     AlertController* alert = AlertController::current();
     if (alert)
@@ -140,7 +140,7 @@ void TestSettingViewController::cleanup()
     m_screen.reset();
 }
 
-SettingViewController* TestSettingViewController::push()
+SettingViewController* tst_SettingViewController::push()
 {
     m_settings = new SettingViewController;
     m_nav->pushViewControllerAnimated(m_settings, false);
@@ -149,18 +149,18 @@ SettingViewController* TestSettingViewController::push()
     return m_settings;
 }
 
-void TestSettingViewController::waitForStored(QSignalSpy& spy, int count)
+void tst_SettingViewController::waitForStored(QSignalSpy& spy, int count)
 {
     QTRY_COMPARE_WITH_TIMEOUT(spy.count(), count, kWait);
 }
 
-QString TestSettingViewController::cacheRowText() const
+QString tst_SettingViewController::cacheRowText() const
 {
     TableViewCell* cell = m_settings->settingTable->cellForRowAtIndexPath(kCacheRow);
     return cell ? cell->detailTextLabel()->text() : QStringLiteral("<no cell>");
 }
 
-void TestSettingViewController::barrier()
+void tst_SettingViewController::barrier()
 {
     QObject context;
     bool answered = false;
@@ -168,7 +168,7 @@ void TestSettingViewController::barrier()
     QTRY_VERIFY_WITH_TIMEOUT(answered, kWait);
 }
 
-void TestSettingViewController::rows_data()
+void tst_SettingViewController::rows_data()
 {
     QTest::addColumn<QString>("system");
     QTest::addColumn<bool>("icons");
@@ -176,7 +176,7 @@ void TestSettingViewController::rows_data()
     QTest::newRow("before 7.0: no icons") << QStringLiteral("320x480@640x960,6.1") << false;
 }
 
-void TestSettingViewController::rows()
+void tst_SettingViewController::rows()
 {
     QFETCH(QString, system);
     QFETCH(bool, icons);
@@ -236,7 +236,7 @@ void TestSettingViewController::rows()
     QCOMPARE(table->cellForRowAtIndexPath({1, 1})->accessoryView(), lock.data());
 }
 
-void TestSettingViewController::cacheRowShowsTheMeasuredSizeHalfASecondLater()
+void tst_SettingViewController::cacheRowShowsTheMeasuredSizeHalfASecondLater()
 {
     fillImageCache(6, 256 * 1024); // 1.5 MB over three folders
     QCOMPARE(SettingViewController::folderSizeAtPath(SettingViewController::loadCachePath()), 1.5f);
@@ -253,7 +253,7 @@ void TestSettingViewController::cacheRowShowsTheMeasuredSizeHalfASecondLater()
     QCOMPARE(cacheRowText(), QStringLiteral("1.50M"));
 }
 
-void TestSettingViewController::settingsFileSwitches_data()
+void tst_SettingViewController::settingsFileSwitches_data()
 {
     // What is at the settings file's path, how both of its switches show, and what a toggle leaves:
     // the value then stored under the toggled key (empty: the file is left as it was) and the switch.
@@ -296,7 +296,7 @@ void TestSettingViewController::settingsFileSwitches_data()
     QTest::newRow("unreadable") << plist(QStringLiteral("NO")) << false << true << QString() << true;
 }
 
-void TestSettingViewController::settingsFileSwitches()
+void tst_SettingViewController::settingsFileSwitches()
 {
     QFETCH(QByteArray, file);
     QFETCH(bool, folder);
@@ -365,7 +365,7 @@ void TestSettingViewController::settingsFileSwitches()
     }
 }
 
-void TestSettingViewController::simplifiedSwitch_data()
+void tst_SettingViewController::simplifiedSwitch_data()
 {
     QTest::addColumn<int>("stored"); // -1 absent, 0 NO, 1 YES
     QTest::addColumn<bool>("storeBroken");
@@ -377,7 +377,7 @@ void TestSettingViewController::simplifiedSwitch_data()
     QTest::newRow("defaults cannot be written") << -1 << true << false << false;
 }
 
-void TestSettingViewController::simplifiedSwitch()
+void tst_SettingViewController::simplifiedSwitch()
 {
     QFETCH(int, stored);
     QFETCH(bool, storeBroken);
@@ -404,7 +404,7 @@ void TestSettingViewController::simplifiedSwitch()
         UserDefaults::setStorePath(m_screen->caches().defaultsPath());
 }
 
-void TestSettingViewController::clearingReportsAfterTheStepAndKeepsTheStores()
+void tst_SettingViewController::clearingReportsAfterTheStepAndKeepsTheStores()
 {
     // The caches folder holds the stores, the settings file and a folder of someone else's beside the
     // image cache; only the image cache is emptied.
@@ -480,7 +480,7 @@ void TestSettingViewController::clearingReportsAfterTheStepAndKeepsTheStores()
     QVERIFY(AlertController::current());
 }
 
-void TestSettingViewController::failedClearingIsNotReportedAsDone()
+void tst_SettingViewController::failedClearingIsNotReportedAsDone()
 {
     if (geteuid() == 0)
         QSKIP("root may delete anything");
@@ -511,14 +511,14 @@ void TestSettingViewController::failedClearingIsNotReportedAsDone()
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
-void TestSettingViewController::clearingDeclined_data()
+void tst_SettingViewController::clearingDeclined_data()
 {
     QTest::addColumn<bool>("escape");
     QTest::newRow("cancel button") << false;
     QTest::newRow("escape key") << true;
 }
 
-void TestSettingViewController::clearingDeclined()
+void tst_SettingViewController::clearingDeclined()
 {
     QFETCH(bool, escape);
     fillImageCache(2, 1000);
@@ -542,7 +542,7 @@ void TestSettingViewController::clearingDeclined()
     QVERIFY(AlertController::current());
 }
 
-void TestSettingViewController::measurementFromBeforeAClearingIsDropped()
+void tst_SettingViewController::measurementFromBeforeAClearingIsDropped()
 {
     fillImageCache(3, 1024 * 1024);
     // The first measurement is asked for on load, and the clearing begins before the event loop runs
@@ -561,7 +561,7 @@ void TestSettingViewController::measurementFromBeforeAClearingIsDropped()
     QCOMPARE(cacheRowText(), QStringLiteral("0.00M"));
 }
 
-void TestSettingViewController::screenLeftDuringTheMeasurement()
+void tst_SettingViewController::screenLeftDuringTheMeasurement()
 {
     fillImageCache(30, 1000);
     push();
@@ -573,7 +573,7 @@ void TestSettingViewController::screenLeftDuringTheMeasurement()
     QCOMPARE(m_nav->topViewController(), m_home.data());
 }
 
-void TestSettingViewController::screenLeftDuringTheClearingStep()
+void tst_SettingViewController::screenLeftDuringTheClearingStep()
 {
     fillImageCache(3, 1000);
     SettingViewController* settings = push();
@@ -591,7 +591,7 @@ void TestSettingViewController::screenLeftDuringTheClearingStep()
     QCOMPARE(filesUnder(ImageLoader::diskCachePath()), QStringList());
 }
 
-void TestSettingViewController::rateRowOpensTheStorePageOnly()
+void tst_SettingViewController::rateRowOpensTheStorePageOnly()
 {
     SettingViewController* settings = push();
     settings->settingTable->tapRowAtIndexPath({3, 0});
@@ -600,7 +600,7 @@ void TestSettingViewController::rateRowOpensTheStorePageOnly()
     QVERIFY(!settings->settingTable->indexPathForSelectedRow());
 }
 
-void TestSettingViewController::feedbackRowPresentsTheFeedbackScreen()
+void tst_SettingViewController::feedbackRowPresentsTheFeedbackScreen()
 {
     SettingViewController* settings = push();
     settings->settingTable->tapRowAtIndexPath({3, 1});
@@ -613,7 +613,7 @@ void TestSettingViewController::feedbackRowPresentsTheFeedbackScreen()
     QCOMPARE(m_nav->viewControllers().last(), settings);
 }
 
-void TestSettingViewController::favouritesAndAboutRowsPushTheirScreens()
+void tst_SettingViewController::favouritesAndAboutRowsPushTheirScreens()
 {
     SettingViewController* settings = push();
     settings->settingTable->tapRowAtIndexPath({0, 0});
@@ -627,7 +627,7 @@ void TestSettingViewController::favouritesAndAboutRowsPushTheirScreens()
     QVERIFY(qobject_cast<AboutViewController*>(m_nav->topViewController()));
 }
 
-void TestSettingViewController::backButtonReturnsToTheHomeList()
+void tst_SettingViewController::backButtonReturnsToTheHomeList()
 {
     m_nav->pushViewControllerAnimated(new PortraitViewController, false);
     SettingViewController* settings = push();
@@ -637,7 +637,7 @@ void TestSettingViewController::backButtonReturnsToTheHomeList()
     QCOMPARE(m_nav->viewControllers(), QList<ViewController*>{m_home.data()});
 }
 
-void TestSettingViewController::homeListSettingsButtonPushesANewScreenEachTime()
+void tst_SettingViewController::homeListSettingsButtonPushesANewScreenEachTime()
 {
     // The home list's own requests have nowhere to go: only its bar matters here.
     BuildSettings::setServerUrl(QStringLiteral("http://127.0.0.1:%1").arg(TestContentServer::closedPort()));
@@ -659,5 +659,5 @@ void TestSettingViewController::homeListSettingsButtonPushesANewScreenEachTime()
     BuildSettings::setServerUrl(QString());
 }
 
-QTEST_MAIN(TestSettingViewController)
+QTEST_MAIN(tst_SettingViewController)
 #include "tst_settingviewcontroller.moc"

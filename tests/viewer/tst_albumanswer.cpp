@@ -4,7 +4,7 @@
 
 #include <QtTest>
 
-class TestAlbumAnswer : public QObject
+class tst_AlbumAnswer : public QObject
 {
     Q_OBJECT
 
@@ -17,7 +17,7 @@ private slots:
     void recordFields();
 };
 
-void TestAlbumAnswer::address_data()
+void tst_AlbumAnswer::address_data()
 {
     QTest::addColumn<QString>("base");
     QTest::addColumn<QString>("albumid");
@@ -41,7 +41,7 @@ void TestAlbumAnswer::address_data()
                              << "中" << true << "http://h/jiekou/albums/a%E4%B8%AD.html";
 }
 
-void TestAlbumAnswer::address()
+void tst_AlbumAnswer::address()
 {
     QFETCH(QString, base);
     QFETCH(QString, albumid);
@@ -54,7 +54,7 @@ void TestAlbumAnswer::address()
     QVERIFY(url.fragment().isEmpty());
 }
 
-void TestAlbumAnswer::cleaning()
+void tst_AlbumAnswer::cleaning()
 {
     bool ok = false;
     QCOMPARE(AlbumAnswer::cleanBody(QByteArray("a\x07"
@@ -71,7 +71,7 @@ void TestAlbumAnswer::cleaning()
     QVERIFY(!ok);
 }
 
-void TestAlbumAnswer::answers_data()
+void tst_AlbumAnswer::answers_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<int>("outcome");
@@ -119,7 +119,7 @@ void TestAlbumAnswer::answers_data()
         << 1 << "";
 }
 
-void TestAlbumAnswer::answers()
+void tst_AlbumAnswer::answers()
 {
     QFETCH(QByteArray, body);
     QFETCH(int, outcome);
@@ -132,7 +132,7 @@ void TestAlbumAnswer::answers()
         QCOMPARE(result.records.first().content().value_or(QString()), firstContent);
 }
 
-void TestAlbumAnswer::recordFields()
+void tst_AlbumAnswer::recordFields()
 {
     const QByteArray body = R"({"picture":[{"id":"9","title":"t","content":"<b>c</b>","url":"u","author":"",
         "thumb":"http://h/p.jpg","type":"pic","weburl":"w","albumid":"a","size":"s","encoded":"e",
@@ -151,5 +151,5 @@ void TestAlbumAnswer::recordFields()
     QVERIFY(!second.copyright().has_value());
 }
 
-QTEST_GUILESS_MAIN(TestAlbumAnswer)
+QTEST_GUILESS_MAIN(tst_AlbumAnswer)
 #include "tst_albumanswer.moc"

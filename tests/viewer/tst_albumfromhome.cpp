@@ -56,7 +56,7 @@ QByteArray oneAd()
 
 } // namespace
 
-class TestAlbumFromHome : public QObject
+class tst_AlbumFromHome : public QObject
 {
     Q_OBJECT
 
@@ -86,7 +86,7 @@ private:
     QPointer<DetailedViewController> m_viewer;
 };
 
-void TestAlbumFromHome::init()
+void tst_AlbumFromHome::init()
 {
     DeviceProfile::setCurrent(DeviceProfile());
     m_caches = std::make_unique<TempCaches>();
@@ -103,7 +103,7 @@ void TestAlbumFromHome::init()
         R"({"laiyuan":"L","laiyuanurl":"http://src.example/","laiyuanjieshao":"J","adeshonum":"2"})");
 }
 
-void TestAlbumFromHome::cleanup()
+void tst_AlbumFromHome::cleanup()
 {
     Transition::finishAll();
     m_clock->advance(30);
@@ -116,7 +116,7 @@ void TestAlbumFromHome::cleanup()
     m_caches.reset();
 }
 
-void TestAlbumFromHome::start(const QString& adshow, const QByteArray& ads)
+void tst_AlbumFromHome::start(const QString& adshow, const QByteArray& ads)
 {
     m_server->setBody(kPage1, listPage(adshow));
     m_server->setBody(kAds, ads);
@@ -136,13 +136,13 @@ void TestAlbumFromHome::start(const QString& adshow, const QByteArray& ads)
     QCOMPARE(m_main->tujiListArray.size(), 1);
 }
 
-QString TestAlbumFromHome::albumPath() const
+QString tst_AlbumFromHome::albumPath() const
 {
     const bool jianti = UserDefaults::standardUserDefaults()->integerForKey(UserDefaultsKeys::jianti()) != 0;
     return jianti ? QStringLiteral("/jiekou/albums/a5.html") : QStringLiteral("/jiekou/album/a5.html");
 }
 
-void TestAlbumFromHome::openAlbum(const QJsonArray& pictures)
+void tst_AlbumFromHome::openAlbum(const QJsonArray& pictures)
 {
     m_server->setBody(albumPath(),
                       QJsonDocument(QJsonObject{{"counttotal", "1"}, {"picture", pictures}}).toJson(), 200,
@@ -153,14 +153,14 @@ void TestAlbumFromHome::openAlbum(const QJsonArray& pictures)
     QTRY_COMPARE_WITH_TIMEOUT(m_viewer->picListArray.size(), pictures.size(), kWait);
 }
 
-void TestAlbumFromHome::rowTapPushesTheViewer_data()
+void tst_AlbumFromHome::rowTapPushesTheViewer_data()
 {
     QTest::addColumn<QString>("adshow");
     QTest::newRow("with end page") << QStringLiteral("YES");
     QTest::newRow("without") << QStringLiteral("NO");
 }
 
-void TestAlbumFromHome::rowTapPushesTheViewer()
+void tst_AlbumFromHome::rowTapPushesTheViewer()
 {
     QFETCH(QString, adshow);
     start(adshow, oneAd());
@@ -184,7 +184,7 @@ void TestAlbumFromHome::rowTapPushesTheViewer()
     QTRY_COMPARE_WITH_TIMEOUT(m_server->requestCount(albumPath()), 1, kWait);
 }
 
-void TestAlbumFromHome::returningShowsTheAdvertisement_data()
+void tst_AlbumFromHome::returningShowsTheAdvertisement_data()
 {
     QTest::addColumn<bool>("byDrag");
     QTest::addColumn<bool>("withAd");
@@ -194,7 +194,7 @@ void TestAlbumFromHome::returningShowsTheAdvertisement_data()
     QTest::newRow("drag past the end, none picked") << true << false;
 }
 
-void TestAlbumFromHome::returningShowsTheAdvertisement()
+void tst_AlbumFromHome::returningShowsTheAdvertisement()
 {
     QFETCH(bool, byDrag);
     QFETCH(bool, withAd);
@@ -233,7 +233,7 @@ void TestAlbumFromHome::returningShowsTheAdvertisement()
     QTRY_VERIFY_WITH_TIMEOUT(!viewer, kWait);
 }
 
-void TestAlbumFromHome::linksOpenTheInAppBrowser()
+void tst_AlbumFromHome::linksOpenTheInAppBrowser()
 {
     start(QStringLiteral("NO"), QByteArray(R"({"total":"0"})"));
     const QString linkAddress = m_server->baseUrl().toString(QUrl::StripTrailingSlash) + "/link.html";
@@ -277,5 +277,5 @@ void TestAlbumFromHome::linksOpenTheInAppBrowser()
     QCOMPARE(browser->requestUrl, copyrightAddress);
 }
 
-QTEST_MAIN(TestAlbumFromHome)
+QTEST_MAIN(tst_AlbumFromHome)
 #include "tst_albumfromhome.moc"

@@ -22,7 +22,7 @@
 #include <limits>
 #include <memory>
 
-class TestAlbumPages : public QObject
+class tst_AlbumPages : public QObject
 {
     Q_OBJECT
 
@@ -40,17 +40,17 @@ private:
     std::unique_ptr<AlbumViewerScreen> m_screen;
 };
 
-void TestAlbumPages::init()
+void tst_AlbumPages::init()
 {
     m_screen = std::make_unique<AlbumViewerScreen>();
 }
 
-void TestAlbumPages::cleanup()
+void tst_AlbumPages::cleanup()
 {
     m_screen.reset();
 }
 
-void TestAlbumPages::stalledCurrentPictureHoldsBackNothing()
+void tst_AlbumPages::stalledCurrentPictureHoldsBackNothing()
 {
     // Three pages: all of them near the first, so all built.
     const QJsonArray list = m_screen->photoAlbum(3);
@@ -72,7 +72,7 @@ void TestAlbumPages::stalledCurrentPictureHoldsBackNothing()
     QVERIFY(!viewer->pageAt(0)->isLoaded());
 }
 
-void TestAlbumPages::retryViewShowsItsText()
+void tst_AlbumPages::retryViewShowsItsText()
 {
     DetailedViewController* viewer = m_screen->open("not json", {}, 0);
     QVERIFY(viewer);
@@ -90,7 +90,7 @@ void TestAlbumPages::retryViewShowsItsText()
     QVERIFY(withText != withoutText);
 }
 
-void TestAlbumPages::retryFailingAtOnceShowsTheWaitView()
+void tst_AlbumPages::retryFailingAtOnceShowsTheWaitView()
 {
     DetailedViewController* viewer = m_screen->open("not json", {}, 0);
     QVERIFY(viewer);
@@ -109,7 +109,7 @@ void TestAlbumPages::retryFailingAtOnceShowsTheWaitView()
     QVERIFY(!View::isHidden(viewer->csButton));
 }
 
-void TestAlbumPages::kantushuSaturates_data()
+void tst_AlbumPages::kantushuSaturates_data()
 {
     QTest::addColumn<qint64>("before");
     QTest::addColumn<qint64>("after");
@@ -120,7 +120,7 @@ void TestAlbumPages::kantushuSaturates_data()
     QTest::newRow("the largest") << std::numeric_limits<qint64>::max() << std::numeric_limits<qint64>::max();
 }
 
-void TestAlbumPages::kantushuSaturates()
+void tst_AlbumPages::kantushuSaturates()
 {
     QFETCH(qint64, before);
     QFETCH(qint64, after);
@@ -133,5 +133,5 @@ void TestAlbumPages::kantushuSaturates()
     QCOMPARE(defaults->integerForKey(UserDefaultsKeys::kantushu()), after);
 }
 
-QTEST_MAIN(TestAlbumPages)
+QTEST_MAIN(tst_AlbumPages)
 #include "tst_albumpages.moc"

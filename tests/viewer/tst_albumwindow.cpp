@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <memory>
 
-class TestAlbumWindow : public QObject
+class tst_AlbumWindow : public QObject
 {
     Q_OBJECT
 
@@ -41,17 +41,17 @@ private:
     std::unique_ptr<AlbumViewerScreen> m_screen;
 };
 
-void TestAlbumWindow::init()
+void tst_AlbumWindow::init()
 {
     m_screen = std::make_unique<AlbumViewerScreen>();
 }
 
-void TestAlbumWindow::cleanup()
+void tst_AlbumWindow::cleanup()
 {
     m_screen.reset();
 }
 
-QList<int> TestAlbumWindow::builtPictures() const
+QList<int> tst_AlbumWindow::builtPictures() const
 {
     DetailedViewController* viewer = m_screen->viewer();
     QList<int> built;
@@ -64,7 +64,7 @@ QList<int> TestAlbumWindow::builtPictures() const
     return built;
 }
 
-void TestAlbumWindow::verifyWindow(int current, int count) const
+void tst_AlbumWindow::verifyWindow(int current, int count) const
 {
     DetailedViewController* viewer = m_screen->viewer();
     QList<int> expected;
@@ -83,7 +83,7 @@ void TestAlbumWindow::verifyWindow(int current, int count) const
     }
 }
 
-void TestAlbumWindow::builtPagesFollowTheCurrentOne_data()
+void tst_AlbumWindow::builtPagesFollowTheCurrentOne_data()
 {
     QTest::addColumn<QList<int>>("moves"); // >= 0: settle on that page; -1: End; -2: Home
     QTest::addColumn<int>("current");
@@ -97,7 +97,7 @@ void TestAlbumWindow::builtPagesFollowTheCurrentOne_data()
     QTest::newRow("a step back from the end") << QList<int>{-1, 18} << 18;
 }
 
-void TestAlbumWindow::builtPagesFollowTheCurrentOne()
+void tst_AlbumWindow::builtPagesFollowTheCurrentOne()
 {
     QFETCH(QList<int>, moves);
     QFETCH(int, current);
@@ -125,7 +125,7 @@ void TestAlbumWindow::builtPagesFollowTheCurrentOne()
     QCOMPARE(viewer->picScrollView->contentSize(), content);
 }
 
-void TestAlbumWindow::longAlbumBuildsOnlyTheWindow()
+void tst_AlbumWindow::longAlbumBuildsOnlyTheWindow()
 {
     const int count = 10000;
     // Sent as bytes: the test server would compress a text answer of this size slowly on every request.
@@ -150,7 +150,7 @@ void TestAlbumWindow::longAlbumBuildsOnlyTheWindow()
     QCOMPARE(viewer->pageCount->text(), QStringLiteral("10000/10000"));
 }
 
-void TestAlbumWindow::webPagesComeAndGoWithTheirNeighbourhood()
+void tst_AlbumWindow::webPagesComeAndGoWithTheirNeighbourhood()
 {
     // Web pages at 2 and 6 among pictures.
     QJsonArray list;
@@ -193,5 +193,5 @@ void TestAlbumWindow::webPagesComeAndGoWithTheirNeighbourhood()
     QCOMPARE(webPages(), QList<int>{6});
 }
 
-QTEST_MAIN(TestAlbumWindow)
+QTEST_MAIN(tst_AlbumWindow)
 #include "tst_albumwindow.moc"

@@ -20,7 +20,7 @@ QString body(const QString& html)
 }
 } // namespace
 
-class TestCaption : public QObject
+class tst_Caption : public QObject
 {
     Q_OBJECT
 
@@ -34,7 +34,7 @@ private slots:
     void webAddresses();
 };
 
-void TestCaption::templates_data()
+void tst_Caption::templates_data()
 {
     QTest::addColumn<QString>("author");
     QTest::addColumn<QString>("link");
@@ -73,7 +73,7 @@ void TestCaption::templates_data()
                                   << "C <a target=_blank>(摄影:Li)</a><br><br><a href=x>src</a>";
 }
 
-void TestCaption::templates()
+void tst_Caption::templates()
 {
     QFETCH(QString, author);
     QFETCH(QString, link);
@@ -90,7 +90,7 @@ void TestCaption::templates()
     QCOMPARE(html.contains(QLatin1String("color: #AAA")), chosen == Template::WithCreditLink);
 }
 
-void TestCaption::serverTextFilledOnce()
+void tst_Caption::serverTextFilledOnce()
 {
     // The server's content keeps its markup, and format-like text in it is never filled again.
     DetailedItem item;
@@ -105,7 +105,7 @@ void TestCaption::serverTextFilledOnce()
     QCOMPARE(CaptionHtml::fill(QStringLiteral("%@ %@"), {QStringLiteral("a")}), QStringLiteral("a "));
 }
 
-void TestCaption::links_data()
+void tst_Caption::links_data()
 {
     QTest::addColumn<QString>("href");
     QTest::addColumn<bool>("opens");
@@ -121,14 +121,14 @@ void TestCaption::links_data()
     QTest::newRow("empty") << "" << false;
 }
 
-void TestCaption::links()
+void tst_Caption::links()
 {
     QFETCH(QString, href);
     QFETCH(bool, opens);
     QCOMPARE(CaptionHtml::opensInBrowser(href), opens);
 }
 
-void TestCaption::webAddresses_data()
+void tst_Caption::webAddresses_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("web");
@@ -142,12 +142,12 @@ void TestCaption::webAddresses_data()
     QTest::newRow("empty") << "" << false;
 }
 
-void TestCaption::webAddresses()
+void tst_Caption::webAddresses()
 {
     QFETCH(QString, text);
     QFETCH(bool, web);
     QCOMPARE(CaptionHtml::isWebAddress(text), web);
 }
 
-QTEST_GUILESS_MAIN(TestCaption)
+QTEST_GUILESS_MAIN(tst_Caption)
 #include "tst_caption.moc"

@@ -82,7 +82,7 @@ QJsonArray pictures(int n)
 
 } // namespace
 
-class TestDetailedViewController : public QObject
+class tst_DetailedViewController : public QObject
 {
     Q_OBJECT
 
@@ -145,7 +145,7 @@ private:
     QPointer<OpenUrlViewController> m_lastBrowser;
 };
 
-void TestDetailedViewController::noteBrowser()
+void tst_DetailedViewController::noteBrowser()
 {
     auto* browser = qobject_cast<OpenUrlViewController*>(m_nav->topViewController());
     if (browser && browser != m_lastBrowser) {
@@ -154,7 +154,7 @@ void TestDetailedViewController::noteBrowser()
     }
 }
 
-void TestDetailedViewController::init()
+void tst_DetailedViewController::init()
 {
     DeviceProfile::setCurrent(*DeviceProfile::parse(QStringLiteral("320x568@640x1136")));
     m_caches = std::make_unique<TempCaches>();
@@ -174,7 +174,7 @@ void TestDetailedViewController::init()
     SystemOpener::setHandler([](const QUrl&) { return true; });
 }
 
-void TestDetailedViewController::cleanup()
+void tst_DetailedViewController::cleanup()
 {
     m_server->releaseStalled();
     SystemOpener::setHandler({});
@@ -188,7 +188,7 @@ void TestDetailedViewController::cleanup()
     DeviceProfile::setCurrent(DeviceProfile());
 }
 
-DetailedViewController* TestDetailedViewController::push(const QString& adshow)
+DetailedViewController* tst_DetailedViewController::push(const QString& adshow)
 {
     m_viewer = new DetailedViewController;
     m_viewer->albumid = QStringLiteral("7");
@@ -198,19 +198,19 @@ DetailedViewController* TestDetailedViewController::push(const QString& adshow)
     return m_viewer;
 }
 
-DetailedViewController* TestDetailedViewController::open(const QByteArray& body, const QString& adshow,
+DetailedViewController* tst_DetailedViewController::open(const QByteArray& body, const QString& adshow,
                                                          int status)
 {
     m_server->setBody(kPath, body, status, "application/json");
     return push(adshow);
 }
 
-void TestDetailedViewController::waitForPages(int n)
+void tst_DetailedViewController::waitForPages(int n)
 {
     QTRY_COMPARE_WITH_TIMEOUT(m_viewer->picListArray.size(), n, kAnswerTimeout);
 }
 
-void TestDetailedViewController::dragPager(qreal dx, qreal velocity)
+void tst_DetailedViewController::dragPager(qreal dx, qreal velocity)
 {
     ScrollView* pager = m_viewer->picScrollView;
     pager->beginDrag();
@@ -219,7 +219,7 @@ void TestDetailedViewController::dragPager(qreal dx, qreal velocity)
     m_clock->advance(2);
 }
 
-void TestDetailedViewController::settleOn(int page)
+void tst_DetailedViewController::settleOn(int page)
 {
     // A fling moves one page at a time, and its deceleration settles the page.
     const qreal pitch = m_viewer->geometry().pitch(m_viewer->hengPing);
@@ -233,7 +233,7 @@ void TestDetailedViewController::settleOn(int page)
     QCOMPARE(m_viewer->picScrollView->contentOffset().x(), page * pitch);
 }
 
-void TestDetailedViewController::tap(QWidget* view, QPoint at, bool twice)
+void tst_DetailedViewController::tap(QWidget* view, QPoint at, bool twice)
 {
     const QPoint inWindow = view->mapTo(m_window.get(), at);
     if (twice)
@@ -242,7 +242,7 @@ void TestDetailedViewController::tap(QWidget* view, QPoint at, bool twice)
         QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, {}, inWindow);
 }
 
-QJsonArray TestDetailedViewController::photoAlbum(const QString& prefix, int n)
+QJsonArray tst_DetailedViewController::photoAlbum(const QString& prefix, int n)
 {
     QImage photo(1280, 960, QImage::Format_RGB32);
     photo.fill(Qt::darkCyan);
@@ -260,7 +260,7 @@ QJsonArray TestDetailedViewController::photoAlbum(const QString& prefix, int n)
     return list;
 }
 
-void TestDetailedViewController::addressFollowsJianti_data()
+void tst_DetailedViewController::addressFollowsJianti_data()
 {
     QTest::addColumn<int>("jianti"); // -1 absent
     QTest::addColumn<QString>("path");
@@ -270,7 +270,7 @@ void TestDetailedViewController::addressFollowsJianti_data()
     QTest::newRow("absent") << -1 << QStringLiteral("/jiekou/album/a7.html");
 }
 
-void TestDetailedViewController::addressFollowsJianti()
+void tst_DetailedViewController::addressFollowsJianti()
 {
     QFETCH(int, jianti);
     QFETCH(QString, path);
@@ -285,7 +285,7 @@ void TestDetailedViewController::addressFollowsJianti()
     QCOMPARE(m_server->requestedPaths(), QStringList{path});
 }
 
-void TestDetailedViewController::openingRaisesKantushu()
+void tst_DetailedViewController::openingRaisesKantushu()
 {
     TestContentServer::Response stalled;
     stalled.stall = true;
@@ -299,7 +299,7 @@ void TestDetailedViewController::openingRaisesKantushu()
     }
 }
 
-void TestDetailedViewController::answers_data()
+void tst_DetailedViewController::answers_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<int>("status");
@@ -321,7 +321,7 @@ void TestDetailedViewController::answers_data()
         << QByteArray(R"({"counttotal":"4"})") << 200 << "YES" << 0 << false << false << true;
 }
 
-void TestDetailedViewController::answers()
+void tst_DetailedViewController::answers()
 {
     QFETCH(QByteArray, body);
     QFETCH(int, status);
@@ -353,7 +353,7 @@ void TestDetailedViewController::answers()
     QVERIFY(!m_viewer->waitA->greenBack() || !m_viewer->waitA->greenBack()->parentWidget());
 }
 
-void TestDetailedViewController::retryAfterFailure()
+void tst_DetailedViewController::retryAfterFailure()
 {
     open("not json");
     QTRY_VERIFY_WITH_TIMEOUT(!View::isHidden(m_viewer->csButton), kAnswerTimeout);
@@ -364,7 +364,7 @@ void TestDetailedViewController::retryAfterFailure()
     QCOMPARE(m_server->requestCount(kPath), 2);
 }
 
-void TestDetailedViewController::leavingMidRequestCallsNothingBack()
+void tst_DetailedViewController::leavingMidRequestCallsNothingBack()
 {
     TestContentServer::Response stalled;
     stalled.body = album(pictures(3));
@@ -389,7 +389,7 @@ void TestDetailedViewController::leavingMidRequestCallsNothingBack()
     QCOMPARE(m_home->showAdeCalls, 1);
 }
 
-void TestDetailedViewController::leavesOnce()
+void tst_DetailedViewController::leavesOnce()
 {
     open(album(pictures(1)));
     waitForPages(1);
@@ -404,7 +404,7 @@ void TestDetailedViewController::leavesOnce()
     QCOMPARE(m_nav->viewControllers().size(), 1);
 }
 
-void TestDetailedViewController::escapeLeavesLikeTheReturnButton()
+void tst_DetailedViewController::escapeLeavesLikeTheReturnButton()
 {
     open(album(pictures(1)));
     waitForPages(1);
@@ -417,7 +417,7 @@ void TestDetailedViewController::escapeLeavesLikeTheReturnButton()
     QCOMPARE(m_nav->viewControllers().size(), 1);
 }
 
-void TestDetailedViewController::slidesInAndOut()
+void tst_DetailedViewController::slidesInAndOut()
 {
     // The push and the pop are not animated; the viewer slides in and away over the stack's view.
     open(album(pictures(1)));
@@ -442,7 +442,7 @@ void TestDetailedViewController::slidesInAndOut()
     QCOMPARE(m_nav->topViewController(), m_home.data());
 }
 
-void TestDetailedViewController::dragPastTheEnd_data()
+void tst_DetailedViewController::dragPastTheEnd_data()
 {
     QTest::addColumn<int>("records");
     QTest::addColumn<QString>("adshow");
@@ -459,7 +459,7 @@ void TestDetailedViewController::dragPastTheEnd_data()
     QTest::newRow("end page follows the last picture") << 3 << "YES" << 2 << -40.0 << false;
 }
 
-void TestDetailedViewController::dragPastTheEnd()
+void tst_DetailedViewController::dragPastTheEnd()
 {
     QFETCH(int, records);
     QFETCH(QString, adshow);
@@ -475,7 +475,7 @@ void TestDetailedViewController::dragPastTheEnd()
     QCOMPARE(m_nav->topViewController() == m_home.data(), leaves);
 }
 
-void TestDetailedViewController::zoomViewDragsNeverLeave()
+void tst_DetailedViewController::zoomViewDragsNeverLeave()
 {
     open(album(pictures(3)));
     waitForPages(3);
@@ -495,7 +495,7 @@ void TestDetailedViewController::zoomViewDragsNeverLeave()
 
 // Panned on past the zoomed last picture's right edge, the pager takes the rest of the pan and
 // springs back: that pan is the picture's, so the viewer stays.
-void TestDetailedViewController::zoomedPanPastTheEdgeNeverLeaves()
+void tst_DetailedViewController::zoomedPanPastTheEdgeNeverLeaves()
 {
     open(album(pictures(3)));
     waitForPages(3);
@@ -516,7 +516,7 @@ void TestDetailedViewController::zoomedPanPastTheEdgeNeverLeaves()
 
 // Keys on the last picture: back, Home and PageUp turn back a page (or to the first) and stay; only
 // a key that pushes past the last page leaves, as a drag let go past it does.
-void TestDetailedViewController::keysOnTheLastPage_data()
+void tst_DetailedViewController::keysOnTheLastPage_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<bool>("leaves");
@@ -528,7 +528,7 @@ void TestDetailedViewController::keysOnTheLastPage_data()
     QTest::newRow("end") << int(Qt::Key_End) << true << 2.0f;
 }
 
-void TestDetailedViewController::keysOnTheLastPage()
+void tst_DetailedViewController::keysOnTheLastPage()
 {
     QFETCH(int, key);
     QFETCH(bool, leaves);
@@ -544,7 +544,7 @@ void TestDetailedViewController::keysOnTheLastPage()
         QCOMPARE(m_viewer->dangqiantu, current);
 }
 
-void TestDetailedViewController::settledPages()
+void tst_DetailedViewController::settledPages()
 {
     QJsonArray list = pictures(4);
     list[1] = picture(1, QStringLiteral("web"));
@@ -582,7 +582,7 @@ void TestDetailedViewController::settledPages()
     QCOMPARE(m_viewer->pageCount->text(), QStringLiteral("4/4"));
 }
 
-void TestDetailedViewController::endPageInLandscapeCountsAsLastPicture()
+void tst_DetailedViewController::endPageInLandscapeCountsAsLastPicture()
 {
     open(album(pictures(2)), QStringLiteral("YES"));
     waitForPages(2);
@@ -604,7 +604,7 @@ void TestDetailedViewController::endPageInLandscapeCountsAsLastPicture()
     QCOMPARE(m_viewer->picScrollView->contentOffset().x(), 328.0);
 }
 
-void TestDetailedViewController::doubleTapZoomsAndBack()
+void tst_DetailedViewController::doubleTapZoomsAndBack()
 {
     open(album(pictures(3)));
     waitForPages(3);
@@ -626,7 +626,7 @@ void TestDetailedViewController::doubleTapZoomsAndBack()
     QCOMPARE(other->zoomScale(), 4.0);
 }
 
-void TestDetailedViewController::pinchIsCappedAtFive()
+void tst_DetailedViewController::pinchIsCappedAtFive()
 {
     open(album(pictures(1)));
     waitForPages(1);
@@ -643,7 +643,7 @@ void TestDetailedViewController::pinchIsCappedAtFive()
     QCOMPARE(zoom->zoomScale(), 1.0);
 }
 
-void TestDetailedViewController::picturesDecodeAtDisplaySizeAndInFullWhenZoomed()
+void tst_DetailedViewController::picturesDecodeAtDisplaySizeAndInFullWhenZoomed()
 {
     const QJsonArray list = photoAlbum(QStringLiteral("p"), 3);
     open(album(list));
@@ -671,7 +671,7 @@ void TestDetailedViewController::picturesDecodeAtDisplaySizeAndInFullWhenZoomed(
     QVERIFY(!m_viewer->isFullResolution(1));
 }
 
-void TestDetailedViewController::returningShowsTheFirstPicturesFromMemory()
+void tst_DetailedViewController::returningShowsTheFirstPicturesFromMemory()
 {
     // Six pictures and a memory cache with room for two and a half of them: the page two away, loaded
     // ahead, gives way, and a return to the album finds its first page and that page's neighbour in
@@ -706,7 +706,7 @@ void TestDetailedViewController::returningShowsTheFirstPicturesFromMemory()
         QCOMPARE(m_server->requestCount(QStringLiteral("/r%1.jpg").arg(i)), 0);
 }
 
-void TestDetailedViewController::singleTapWaitsForTheDoubleTap()
+void tst_DetailedViewController::singleTapWaitsForTheDoubleTap()
 {
     QJsonArray list;
     list.append(picture(0, QStringLiteral("pic"), QStringLiteral("http://example.invalid/p")));
@@ -742,7 +742,7 @@ void TestDetailedViewController::singleTapWaitsForTheDoubleTap()
     QCOMPARE(opened.size(), 1);
 }
 
-void TestDetailedViewController::captionLinks()
+void tst_DetailedViewController::captionLinks()
 {
     QJsonArray list = pictures(1);
     QJsonObject first = list[0].toObject();
@@ -771,7 +771,7 @@ void TestDetailedViewController::captionLinks()
     QCOMPARE(m_browsers, (QStringList{"mailto:a@b.c", "http://p.example/li"}));
 }
 
-void TestDetailedViewController::memoryWarningGivesUpEarlyWebPages()
+void tst_DetailedViewController::memoryWarningGivesUpEarlyWebPages()
 {
     QJsonArray list;
     // Web pages exist next to the current page only: two side by side across the given-up slots' end.
@@ -793,7 +793,7 @@ void TestDetailedViewController::memoryWarningGivesUpEarlyWebPages()
     QVERIFY(late);
 }
 
-void TestDetailedViewController::rotationKeepsThePage()
+void tst_DetailedViewController::rotationKeepsThePage()
 {
     open(album(pictures(10)));
     waitForPages(10);
@@ -813,7 +813,7 @@ void TestDetailedViewController::rotationKeepsThePage()
     QCOMPARE(View::frame(m_viewer->imageViewAt(7)), QRectF(0, 0, 320, 448));
 }
 
-void TestDetailedViewController::rotationDecodesPicturesForTheirNewSize()
+void tst_DetailedViewController::rotationDecodesPicturesForTheirNewSize()
 {
     const QJsonArray list = photoAlbum(QStringLiteral("t"), 3);
     open(album(list));
@@ -841,7 +841,7 @@ void TestDetailedViewController::rotationDecodesPicturesForTheirNewSize()
         QCOMPARE(m_server->requestCount(QStringLiteral("/t%1.jpg").arg(i)), 1);
 }
 
-void TestDetailedViewController::rotationLock_data()
+void tst_DetailedViewController::rotationLock_data()
 {
     QTest::addColumn<QString>("lockScren"); // "-" no settings file
     QTest::addColumn<bool>("rotates");
@@ -851,7 +851,7 @@ void TestDetailedViewController::rotationLock_data()
     QTest::newRow("locked") << "YES" << false;
 }
 
-void TestDetailedViewController::rotationLock()
+void tst_DetailedViewController::rotationLock()
 {
     QFETCH(QString, lockScren);
     QFETCH(bool, rotates);
@@ -866,7 +866,7 @@ void TestDetailedViewController::rotationLock()
     QCOMPARE(m_viewer->hengPing, rotates);
 }
 
-void TestDetailedViewController::nothingIndexesMissingRecords()
+void tst_DetailedViewController::nothingIndexesMissingRecords()
 {
     TestContentServer::Response stalled;
     stalled.stall = true;
@@ -891,5 +891,5 @@ void TestDetailedViewController::nothingIndexesMissingRecords()
     QCOMPARE(m_home->showAdeCalls, 1);
 }
 
-QTEST_MAIN(TestDetailedViewController)
+QTEST_MAIN(tst_DetailedViewController)
 #include "tst_detailedviewcontroller.moc"

@@ -6,7 +6,7 @@
 using Bars = PagerRules::Bars;
 Q_DECLARE_METATYPE(PagerRules::Bars)
 
-class TestPagerRules : public QObject
+class tst_PagerRules : public QObject
 {
     Q_OBJECT
 
@@ -17,7 +17,7 @@ private slots:
     void dragEnd();
 };
 
-void TestPagerRules::settle_data()
+void tst_PagerRules::settle_data()
 {
     QTest::addColumn<int>("page");
     QTest::addColumn<int>("records");
@@ -54,7 +54,7 @@ void TestPagerRules::settle_data()
                                  << Bars::Show;
 }
 
-void TestPagerRules::settle()
+void tst_PagerRules::settle()
 {
     QFETCH(int, page);
     QFETCH(int, records);
@@ -77,7 +77,7 @@ void TestPagerRules::settle()
     QCOMPARE(s.bars, bars);
 }
 
-void TestPagerRules::dragEnd_data()
+void tst_PagerRules::dragEnd_data()
 {
     QTest::addColumn<qreal>("x");
     QTest::addColumn<int>("records");
@@ -94,7 +94,7 @@ void TestPagerRules::dragEnd_data()
     QTest::newRow("end page, at its start") << 656.0 << 2 << true << true;
 }
 
-void TestPagerRules::dragEnd()
+void tst_PagerRules::dragEnd()
 {
     QFETCH(qreal, x);
     QFETCH(int, records);
@@ -103,5 +103,5 @@ void TestPagerRules::dragEnd()
     QCOMPARE(PagerRules::dragEndLeaves(x, 328, records, endPage), leaves);
 }
 
-QTEST_GUILESS_MAIN(TestPagerRules)
+QTEST_GUILESS_MAIN(tst_PagerRules)
 #include "tst_pagerrules.moc"

@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-class TestPageStrip : public QObject
+class tst_PageStrip : public QObject
 {
     Q_OBJECT
 
@@ -43,7 +43,7 @@ struct Strip
 };
 } // namespace
 
-void TestPageStrip::neighboursWindow_data()
+void tst_PageStrip::neighboursWindow_data()
 {
     QTest::addColumn<int>("reach");
     QTest::addColumn<int>("count");
@@ -85,7 +85,7 @@ void TestPageStrip::neighboursWindow_data()
         << 0 << 10 << QList<int>{5, 6} << QList<int>{6} << QList<int>{5, 6};
 }
 
-void TestPageStrip::neighboursWindow()
+void tst_PageStrip::neighboursWindow()
 {
     QFETCH(int, reach);
     QFETCH(int, count);
@@ -107,7 +107,7 @@ void TestPageStrip::neighboursWindow()
     QCOMPARE(sorted, kept);
 }
 
-void TestPageStrip::everyPageWindow()
+void tst_PageStrip::everyPageWindow()
 {
     Strip s(PageStrip::Window::All, 5);
     s.strip.settle(3);
@@ -116,7 +116,7 @@ void TestPageStrip::everyPageWindow()
     QCOMPARE(s.built, (QList<int>{0, 1, 2, 3, 4}));
 }
 
-void TestPageStrip::releaseTakesTheViews()
+void tst_PageStrip::releaseTakesTheViews()
 {
     Strip s(PageStrip::Window::Neighbours, 3);
     s.strip.settle(1);
@@ -128,7 +128,7 @@ void TestPageStrip::releaseTakesTheViews()
     QCOMPARE(s.strip.indexOf(s.strip.pageAt(2)->imageView()), 2);
 }
 
-void TestPageStrip::builderMaySkipAnIndex()
+void tst_PageStrip::builderMaySkipAnIndex()
 {
     // The album viewer's web pages and other records have no picture page.
     QWidget content;
@@ -144,5 +144,5 @@ void TestPageStrip::builderMaySkipAnIndex()
     QCOMPARE(strip.builtIndexes(), (QList<int>{0, 2}));
 }
 
-QTEST_MAIN(TestPageStrip)
+QTEST_MAIN(tst_PageStrip)
 #include "tst_pagestrip.moc"

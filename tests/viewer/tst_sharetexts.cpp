@@ -21,7 +21,7 @@ QString filled(int units, const QString& tail = QString())
 }
 } // namespace
 
-class TestShareTexts : public QObject
+class tst_ShareTexts : public QObject
 {
     Q_OBJECT
 
@@ -36,7 +36,7 @@ private slots:
     void favouritesText();
 };
 
-void TestShareTexts::description_data()
+void tst_ShareTexts::description_data()
 {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("content");
@@ -63,7 +63,7 @@ void TestShareTexts::description_data()
                                              << " ";
 }
 
-void TestShareTexts::description()
+void tst_ShareTexts::description()
 {
     QFETCH(QString, title);
     QFETCH(QString, content);
@@ -71,7 +71,7 @@ void TestShareTexts::description()
     QCOMPARE(ShareTexts::description(title, content), expected);
 }
 
-void TestShareTexts::albumCredit_data()
+void tst_ShareTexts::albumCredit_data()
 {
     QTest::addColumn<QString>("author");
     QTest::addColumn<QString>("lenspostlink");
@@ -93,7 +93,7 @@ void TestShareTexts::albumCredit_data()
         << "T C ([来源]: http://l.example [摄影]:Li) [我喜欢看《Lumivista》] http://s.example/x";
 }
 
-void TestShareTexts::albumCredit()
+void tst_ShareTexts::albumCredit()
 {
     QFETCH(QString, author);
     QFETCH(QString, lenspostlink);
@@ -106,7 +106,7 @@ void TestShareTexts::albumCredit()
     QCOMPARE(content.description, QStringLiteral("T C"));
 }
 
-void TestShareTexts::titles_data()
+void tst_ShareTexts::titles_data()
 {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("album");
@@ -124,7 +124,7 @@ void TestShareTexts::titles_data()
                                         << "《Lumivista》%1";
 }
 
-void TestShareTexts::titles()
+void tst_ShareTexts::titles()
 {
     QFETCH(QString, title);
     QFETCH(QString, album);
@@ -135,7 +135,7 @@ void TestShareTexts::titles()
     QCOMPARE(ShareTexts::favourites(source, kShortLink, kServer).title, favourites);
 }
 
-void TestShareTexts::linkAndPicture()
+void tst_ShareTexts::linkAndPicture()
 {
     const ShareTexts::Source source{
         QStringLiteral("T"), QStringLiteral("C"),  QString(),
@@ -147,7 +147,7 @@ void TestShareTexts::linkAndPicture()
     }
 }
 
-void TestShareTexts::favouritesText()
+void tst_ShareTexts::favouritesText()
 {
     const ShareTexts::Source source{QStringLiteral("T"),  QStringLiteral("C"),
                                     QStringLiteral("Li"), QStringLiteral("http://l.example"),
@@ -158,5 +158,5 @@ void TestShareTexts::favouritesText()
     QCOMPARE(content.defaultText, QStringLiteral("我喜歡看《Lumivista》"));
 }
 
-QTEST_GUILESS_MAIN(TestShareTexts)
+QTEST_GUILESS_MAIN(tst_ShareTexts)
 #include "tst_sharetexts.moc"

@@ -53,7 +53,7 @@ bool waitShowing(DetailedViewController* viewer)
 }
 } // namespace
 
-class TestViewerActions : public QObject
+class tst_ViewerActions : public QObject
 {
     Q_OBJECT
 
@@ -79,17 +79,17 @@ private:
     std::unique_ptr<AlbumViewerScreen> m_screen;
 };
 
-void TestViewerActions::init()
+void tst_ViewerActions::init()
 {
     m_screen = std::make_unique<AlbumViewerScreen>();
 }
 
-void TestViewerActions::cleanup()
+void tst_ViewerActions::cleanup()
 {
     m_screen.reset();
 }
 
-void TestViewerActions::favouriteTwice()
+void tst_ViewerActions::favouriteTwice()
 {
     DetailedViewController* viewer =
         m_screen->open(AlbumViewerScreen::album(AlbumViewerScreen::pictures(3)), {}, 3);
@@ -113,7 +113,7 @@ void TestViewerActions::favouriteTwice()
     QCOMPARE(toastTexts(), (QStringList{QStringLiteral("收藏成功"), QStringLiteral("取消收藏")}));
 }
 
-void TestViewerActions::favouriteRowOfAnAuthor_data()
+void tst_ViewerActions::favouriteRowOfAnAuthor_data()
 {
     QTest::addColumn<QString>("author");
     QTest::addColumn<QString>("stored");
@@ -126,7 +126,7 @@ void TestViewerActions::favouriteRowOfAnAuthor_data()
                                                  << "摄影：%1 %@";
 }
 
-void TestViewerActions::favouriteRowOfAnAuthor()
+void tst_ViewerActions::favouriteRowOfAnAuthor()
 {
     QFETCH(QString, author);
     QFETCH(QString, stored);
@@ -149,7 +149,7 @@ void TestViewerActions::favouriteRowOfAnAuthor()
     QCOMPARE(row.type(), std::optional<QString>(QStringLiteral("pic")));
 }
 
-void TestViewerActions::favouriteWithAStoreThatRefuses()
+void tst_ViewerActions::favouriteWithAStoreThatRefuses()
 {
     // A store file that is no database: every statement fails.
     Database::resetSharedDatabase();
@@ -169,7 +169,7 @@ void TestViewerActions::favouriteWithAStoreThatRefuses()
     Database::resetSharedDatabase();
 }
 
-void TestViewerActions::favouriteStateFollowsThePage()
+void tst_ViewerActions::favouriteStateFollowsThePage()
 {
     Database::sharedDatabase()->insertintoShoucangWithValues({{"id", "101"}});
     DetailedViewController* viewer =
@@ -183,7 +183,7 @@ void TestViewerActions::favouriteStateFollowsThePage()
     QVERIFY(!viewer->shoucangButtonSelect);
 }
 
-void TestViewerActions::noCurrentRecord_data()
+void tst_ViewerActions::noCurrentRecord_data()
 {
     QTest::addColumn<QString>("situation");
 
@@ -194,7 +194,7 @@ void TestViewerActions::noCurrentRecord_data()
     QTest::newRow("drawer buttons after two turns while loading") << "turned";
 }
 
-void TestViewerActions::noCurrentRecord()
+void tst_ViewerActions::noCurrentRecord()
 {
     QFETCH(QString, situation);
     DetailedViewController* viewer = nullptr;
@@ -238,7 +238,7 @@ void TestViewerActions::noCurrentRecord()
     QVERIFY(m_screen->fixture().kits().log.filter(QStringLiteral("share")).isEmpty());
 }
 
-void TestViewerActions::shareHandsTheKitTheCurrentPicture()
+void tst_ViewerActions::shareHandsTheKitTheCurrentPicture()
 {
     QJsonArray list = AlbumViewerScreen::pictures(3);
     QJsonObject record = list[1].toObject();
@@ -270,7 +270,7 @@ void TestViewerActions::shareHandsTheKitTheCurrentPicture()
     QCOMPARE(kits.shares.size(), 2);
 }
 
-void TestViewerActions::shareOutcomes_data()
+void tst_ViewerActions::shareOutcomes_data()
 {
     QTest::addColumn<int>("state");
     QTest::addColumn<qint64>("code");
@@ -288,7 +288,7 @@ void TestViewerActions::shareOutcomes_data()
         << int(SharingKit::ShareState::Success) << qint64(0) << true << QStringList();
 }
 
-void TestViewerActions::shareOutcomes()
+void tst_ViewerActions::shareOutcomes()
 {
     QFETCH(int, state);
     QFETCH(qint64, code);
@@ -307,7 +307,7 @@ void TestViewerActions::shareOutcomes()
     QCOMPARE(toastTexts(), toasts);
 }
 
-void TestViewerActions::saveLoadedPicture()
+void tst_ViewerActions::saveLoadedPicture()
 {
     QTemporaryDir album;
     PhotoAlbum::setFolderOverride(album.path());
@@ -330,7 +330,7 @@ void TestViewerActions::saveLoadedPicture()
     QCOMPARE(saved.readAll(), m_screen->photoBytes());
 }
 
-void TestViewerActions::saveUnloadedPicture()
+void tst_ViewerActions::saveUnloadedPicture()
 {
     QTemporaryDir album;
     PhotoAlbum::setFolderOverride(album.path());
@@ -351,7 +351,7 @@ void TestViewerActions::saveUnloadedPicture()
     QVERIFY(QDir(album.path()).entryList(QDir::Files).isEmpty());
 }
 
-void TestViewerActions::saveToAnUnwritableFolder()
+void tst_ViewerActions::saveToAnUnwritableFolder()
 {
     QTemporaryDir home;
     QFile blocker(home.filePath(QStringLiteral("file")));
@@ -369,5 +369,5 @@ void TestViewerActions::saveToAnUnwritableFolder()
     QVERIFY(!waitShowing(viewer));
 }
 
-QTEST_MAIN(TestViewerActions)
+QTEST_MAIN(tst_ViewerActions)
 #include "tst_vieweractions.moc"

@@ -44,7 +44,7 @@ bool sameImage(const QPixmap& a, const QString& name)
 }
 } // namespace
 
-class TestViewerBars : public QObject
+class tst_ViewerBars : public QObject
 {
     Q_OBJECT
 
@@ -70,22 +70,22 @@ private:
     std::unique_ptr<AlbumViewerScreen> m_screen;
 };
 
-void TestViewerBars::init()
+void tst_ViewerBars::init()
 {
     m_screen = std::make_unique<AlbumViewerScreen>();
 }
 
-void TestViewerBars::cleanup()
+void tst_ViewerBars::cleanup()
 {
     m_screen.reset();
 }
 
-DetailedViewController* TestViewerBars::openAlbum(int n, const QString& adshow)
+DetailedViewController* tst_ViewerBars::openAlbum(int n, const QString& adshow)
 {
     return m_screen->open(AlbumViewerScreen::album(AlbumViewerScreen::pictures(n)), adshow, n);
 }
 
-void TestViewerBars::tapFades_data()
+void tst_ViewerBars::tapFades_data()
 {
     QTest::addColumn<bool>("landscape");
     QTest::addColumn<bool>("hidden");
@@ -102,7 +102,7 @@ void TestViewerBars::tapFades_data()
     }
 }
 
-void TestViewerBars::tapFades()
+void tst_ViewerBars::tapFades()
 {
     QFETCH(bool, landscape);
     QFETCH(bool, hidden);
@@ -162,7 +162,7 @@ void TestViewerBars::tapFades()
         QVERIFY(!viewer->bottomView->isVisible());
 }
 
-void TestViewerBars::barsFlagsAcrossRotations()
+void tst_ViewerBars::barsFlagsAcrossRotations()
 {
     DetailedViewController* viewer = openAlbum(3);
     QVERIFY(viewer);
@@ -188,7 +188,7 @@ void TestViewerBars::barsFlagsAcrossRotations()
         QCOMPARE(View::alpha(view), 0.0);
 }
 
-void TestViewerBars::settledPages_data()
+void tst_ViewerBars::settledPages_data()
 {
     QTest::addColumn<bool>("landscape");
     QTest::addColumn<int>("page");
@@ -202,7 +202,7 @@ void TestViewerBars::settledPages_data()
     }
 }
 
-void TestViewerBars::settledPages()
+void tst_ViewerBars::settledPages()
 {
     QFETCH(bool, landscape);
     QFETCH(int, page);
@@ -226,7 +226,7 @@ void TestViewerBars::settledPages()
     QCOMPARE(View::alpha(viewer->logoImage), landscape ? 0.0 : 1.0);
 }
 
-void TestViewerBars::endPage()
+void tst_ViewerBars::endPage()
 {
     DetailedViewController* viewer = openAlbum(2, QStringLiteral("YES"));
     QVERIFY(viewer);
@@ -266,7 +266,7 @@ void TestViewerBars::endPage()
     QCOMPARE(View::alpha(viewer->logoImage), 1.0);
 }
 
-void TestViewerBars::noRecordsKeepTheBars()
+void tst_ViewerBars::noRecordsKeepTheBars()
 {
     // No records and no end-of-album page: page 0 = n is no end page, and nothing hides the bars.
     DetailedViewController* viewer = m_screen->open(QByteArray(R"({"counttotal":"4"})"), QString(), 0);
@@ -279,7 +279,7 @@ void TestViewerBars::noRecordsKeepTheBars()
     QCOMPARE(View::alpha(viewer->logoImage), 1.0);
 }
 
-void TestViewerBars::bottomBar_data()
+void tst_ViewerBars::bottomBar_data()
 {
     QTest::addColumn<QString>("profile");
     QTest::addColumn<bool>("landscape");
@@ -298,7 +298,7 @@ void TestViewerBars::bottomBar_data()
         << "320x480@640x960" << true << QRectF(0, 215, 480, 105) << "word-bj";
 }
 
-void TestViewerBars::bottomBar()
+void tst_ViewerBars::bottomBar()
 {
     QFETCH(QString, profile);
     QFETCH(bool, landscape);
@@ -318,7 +318,7 @@ void TestViewerBars::bottomBar()
         QCOMPARE(View::isHidden(button), landscape);
 }
 
-void TestViewerBars::drawer()
+void tst_ViewerBars::drawer()
 {
     DetailedViewController* viewer = openAlbum(2);
     QVERIFY(viewer);
@@ -360,7 +360,7 @@ void TestViewerBars::drawer()
     QCOMPARE(View::frame(viewer->choutiView), QRectF(547, 135, 195, 51));
 }
 
-void TestViewerBars::drawerClosesWhenThePagerDecelerates()
+void tst_ViewerBars::drawerClosesWhenThePagerDecelerates()
 {
     DetailedViewController* viewer = openAlbum(3);
     QVERIFY(viewer);
@@ -372,7 +372,7 @@ void TestViewerBars::drawerClosesWhenThePagerDecelerates()
     QCOMPARE(View::frame(viewer->choutiView), QRectF(547, 135, 195, 51));
 }
 
-void TestViewerBars::rotationOnPageEight()
+void tst_ViewerBars::rotationOnPageEight()
 {
     DetailedViewController* viewer =
         m_screen->open(AlbumViewerScreen::album(AlbumViewerScreen::pictures(10)), QStringLiteral("YES"), 10);
@@ -390,5 +390,5 @@ void TestViewerBars::rotationOnPageEight()
     QCOMPARE(View::frame(viewer->eAdWebView), QRectF(10 * 328, 0, 320, 568));
 }
 
-QTEST_MAIN(TestViewerBars)
+QTEST_MAIN(tst_ViewerBars)
 #include "tst_viewerbars.moc"

@@ -4,7 +4,7 @@
 
 #include <QtTest>
 
-class TestViewerGeometry : public QObject
+class tst_ViewerGeometry : public QObject
 {
     Q_OBJECT
 
@@ -20,7 +20,7 @@ private slots:
     void nearestPage();
 };
 
-void TestViewerGeometry::contentAndEndPage_data()
+void tst_ViewerGeometry::contentAndEndPage_data()
 {
     QTest::addColumn<QSizeF>("screen");
     QTest::addColumn<int>("records");
@@ -36,7 +36,7 @@ void TestViewerGeometry::contentAndEndPage_data()
     QTest::newRow("none") << QSizeF(375, 667) << 0 << false << 383.0 << 0.0 << 0.0;
 }
 
-void TestViewerGeometry::contentAndEndPage()
+void tst_ViewerGeometry::contentAndEndPage()
 {
     QFETCH(QSizeF, screen);
     QFETCH(int, records);
@@ -52,7 +52,7 @@ void TestViewerGeometry::contentAndEndPage()
     QCOMPARE(g.endPageFrame(records, false), QRectF(endPageX, 0, screen.width(), screen.height()));
 }
 
-void TestViewerGeometry::landscapeSize_data()
+void tst_ViewerGeometry::landscapeSize_data()
 {
     QTest::addColumn<QString>("profile");
     QTest::addColumn<QSizeF>("landscape");
@@ -65,7 +65,7 @@ void TestViewerGeometry::landscapeSize_data()
     QTest::newRow("8.0, 375x667") << "375x667" << QSizeF(667, 375) << 675.0 << 27000.0;
 }
 
-void TestViewerGeometry::landscapeSize()
+void tst_ViewerGeometry::landscapeSize()
 {
     QFETCH(QString, profile);
     QFETCH(QSizeF, landscape);
@@ -83,7 +83,7 @@ void TestViewerGeometry::landscapeSize()
     QCOMPARE(g.nearestPage(40 * pitch, true), 40);
 }
 
-void TestViewerGeometry::imageViewFrames_data()
+void tst_ViewerGeometry::imageViewFrames_data()
 {
     QTest::addColumn<QString>("profile");
     QTest::addColumn<QRectF>("imageView");
@@ -95,7 +95,7 @@ void TestViewerGeometry::imageViewFrames_data()
     QTest::newRow("414x736") << "414x736@1242x2208" << QRectF(0, 0, 414, 616) << QRectF(182, 343, 50, 50);
 }
 
-void TestViewerGeometry::imageViewFrames()
+void tst_ViewerGeometry::imageViewFrames()
 {
     QFETCH(QString, profile);
     QFETCH(QRectF, imageView);
@@ -106,7 +106,7 @@ void TestViewerGeometry::imageViewFrames()
     QCOMPARE(g.spinnerFrame(false, true), spinner);
 }
 
-void TestViewerGeometry::captionAndButtons()
+void tst_ViewerGeometry::captionAndButtons()
 {
     const ViewerGeometry small(QSizeF(320, 480), 8.0, true, 8);
     QCOMPARE(small.captionFrame(false), QRectF(7, 26, 306, 77));
@@ -120,7 +120,7 @@ void TestViewerGeometry::captionAndButtons()
     QCOMPARE(tall.spinnerFrame(true, false), QRectF(259, 135, 50, 50));
 }
 
-void TestViewerGeometry::nearestPage_data()
+void tst_ViewerGeometry::nearestPage_data()
 {
     QTest::addColumn<qreal>("x");
     QTest::addColumn<int>("page");
@@ -132,7 +132,7 @@ void TestViewerGeometry::nearestPage_data()
     QTest::newRow("pulled far before the start") << -500.0 << -1;
 }
 
-void TestViewerGeometry::nearestPage()
+void tst_ViewerGeometry::nearestPage()
 {
     QFETCH(qreal, x);
     QFETCH(int, page);
@@ -140,5 +140,5 @@ void TestViewerGeometry::nearestPage()
     QCOMPARE(g.nearestPage(x, false), page);
 }
 
-QTEST_GUILESS_MAIN(TestViewerGeometry)
+QTEST_GUILESS_MAIN(tst_ViewerGeometry)
 #include "tst_viewergeometry.moc"

@@ -4,7 +4,7 @@
 
 #include <QTest>
 
-class TestWebProfile : public QObject
+class tst_WebProfile : public QObject
 {
     Q_OBJECT
 
@@ -14,12 +14,12 @@ private slots:
     void rendererLimit();
 };
 
-void TestWebProfile::cleanup()
+void tst_WebProfile::cleanup()
 {
     qunsetenv(WebProfile::flagsVariable());
 }
 
-void TestWebProfile::rendererLimit_data()
+void tst_WebProfile::rendererLimit_data()
 {
     QTest::addColumn<bool>("userSet");
     QTest::addColumn<QByteArray>("userFlags");
@@ -34,7 +34,7 @@ void TestWebProfile::rendererLimit_data()
     QTest::newRow("no limit asked") << false << QByteArray() << 0 << QByteArray();
 }
 
-void TestWebProfile::rendererLimit()
+void tst_WebProfile::rendererLimit()
 {
     QFETCH(bool, userSet);
     QFETCH(QByteArray, userFlags);
@@ -48,5 +48,5 @@ void TestWebProfile::rendererLimit()
     QCOMPARE(qEnvironmentVariableIsSet(WebProfile::flagsVariable()), userSet || !expected.isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestWebProfile)
+QTEST_GUILESS_MAIN(tst_WebProfile)
 #include "tst_webprofile.moc"
