@@ -25,9 +25,9 @@ private slots:
         QTest::newRow("none set, more flags")
             << std::optional<QByteArray>() << QByteArray("--renderer-process-limit=2")
             << StartupLogging::quietEngineFlags() + " --renderer-process-limit=2";
-        QTest::newRow("the user's own") << std::optional<QByteArray>("--enable-logging --v=1")
-                                        << QByteArray("--renderer-process-limit=2")
-                                        << QByteArray("--enable-logging --v=1");
+        QTest::newRow("the user's own")
+            << std::optional<QByteArray>("--enable-logging --v=1") << QByteArray("--renderer-process-limit=2")
+            << QByteArray("--enable-logging --v=1");
         // Set to nothing on purpose is still the user's choice.
         QTest::newRow("set empty") << std::optional<QByteArray>(QByteArray())
                                    << QByteArray("--renderer-process-limit=2") << QByteArray();

@@ -315,7 +315,6 @@ void tst_AppRecommendViewController::screenGoneBeforeTheAnswer()
     QVERIFY(ToastView::queuedToasts().isEmpty());
 }
 
-
 // The table's scroll-indicator insets put its vertical indicator outside it: none shows while a list
 // longer than the screen is dragged or let go.
 void tst_AppRecommendViewController::listShowsNoVerticalIndicator()
