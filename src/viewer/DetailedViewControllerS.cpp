@@ -63,38 +63,10 @@ ScrollView* DetailedViewControllerS::zoomViewAt(int index) const
 
 void DetailedViewControllerS::loadOutlets()
 {
-    static const bool registered = [] {
-        LayoutResource::registerClass(QStringLiteral("ScrollView"),
-                                      [](const QJsonObject&) -> QWidget* { return new ScrollView(); });
-        return true;
-    }();
-    Q_UNUSED(registered)
-
-    const LayoutResource::Result layout =
-        LayoutResource::load(QStringLiteral("DetailedViewControllerS"), this);
-    QWidget* root = view();
-    for (QWidget* object : layout.topLevelObjects) {
-        View::addSubview(root, object);
-        if (!View::isHidden(object))
-            object->show();
-    }
-    bottomView = layout.outlet<View>(QStringLiteral("bottomView"));
-    biaoti = layout.outlet<Label>(QStringLiteral("biaoti"));
+    const LayoutResource::Result layout = loadViewerLayout(QStringLiteral("DetailedViewControllerS"));
     jianjie = layout.outlet<TextView>(QStringLiteral("jianjie"));
-    returnButton = layout.outlet<ImageButton>(QStringLiteral("returnButton"));
-    picScrollView = layout.outlet<ScrollView>(QStringLiteral("picScrollView"));
-    shareButton = layout.outlet<ImageButton>(QStringLiteral("shareButton"));
-    logoImage = layout.outlet<ImageView>(QStringLiteral("logoImage"));
     csView = layout.outlet<View>(QStringLiteral("csView"));
     csButton = layout.outlet<ImageButton>(QStringLiteral("csButton"));
-    pageCount = layout.outlet<Label>(QStringLiteral("pageCount"));
-    saveButton = layout.outlet<ImageButton>(QStringLiteral("saveButton"));
-    shoucangButton = layout.outlet<ImageButton>(QStringLiteral("shoucangButton"));
-    choutiView = layout.outlet<View>(QStringLiteral("choutiView"));
-    choutiButton = layout.outlet<ImageButton>(QStringLiteral("choutiButton"));
-    shareButton2 = layout.outlet<ImageButton>(QStringLiteral("shareButton2"));
-    saveButton2 = layout.outlet<ImageButton>(QStringLiteral("saveButton2"));
-    shoucangButton2 = layout.outlet<ImageButton>(QStringLiteral("shoucangButton2"));
 }
 
 void DetailedViewControllerS::viewDidLoad()

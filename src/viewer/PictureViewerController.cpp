@@ -370,3 +370,37 @@ void PictureViewerController::savedPhotosAlbumWithTag(qint64 pageIndex)
             self->toast(saved ? words.saved : words.saveFailed);
     });
 }
+
+LayoutResource::Result PictureViewerController::loadViewerLayout(const QString& name)
+{
+    // The pager is a class of its own in both viewers' layouts.
+    static const bool registered = [] {
+        LayoutResource::registerClass(QStringLiteral("ScrollView"),
+                                      [](const QJsonObject&) -> QWidget* { return new ScrollView(); });
+        return true;
+    }();
+    Q_UNUSED(registered)
+
+    LayoutResource::Result layout = LayoutResource::load(name, this);
+    QWidget* root = view();
+    for (QWidget* object : layout.topLevelObjects) {
+        View::addSubview(root, object);
+        if (!View::isHidden(object))
+            object->show();
+    }
+    bottomView = layout.outlet<View>(QStringLiteral("bottomView"));
+    biaoti = layout.outlet<Label>(QStringLiteral("biaoti"));
+    returnButton = layout.outlet<ImageButton>(QStringLiteral("returnButton"));
+    picScrollView = layout.outlet<ScrollView>(QStringLiteral("picScrollView"));
+    shareButton = layout.outlet<ImageButton>(QStringLiteral("shareButton"));
+    logoImage = layout.outlet<ImageView>(QStringLiteral("logoImage"));
+    pageCount = layout.outlet<Label>(QStringLiteral("pageCount"));
+    saveButton = layout.outlet<ImageButton>(QStringLiteral("saveButton"));
+    shoucangButton = layout.outlet<ImageButton>(QStringLiteral("shoucangButton"));
+    choutiView = layout.outlet<View>(QStringLiteral("choutiView"));
+    choutiButton = layout.outlet<ImageButton>(QStringLiteral("choutiButton"));
+    shareButton2 = layout.outlet<ImageButton>(QStringLiteral("shareButton2"));
+    saveButton2 = layout.outlet<ImageButton>(QStringLiteral("saveButton2"));
+    shoucangButton2 = layout.outlet<ImageButton>(QStringLiteral("shoucangButton2"));
+    return layout;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/view/LayoutResource.h"
 #include "platform/view/ScrollViewDelegate.h"
 #include "platform/view/ViewController.h"
 #include "viewer/ShareTexts.h"
@@ -111,6 +112,10 @@ public:
     static constexpr double kDrawerSeconds = 0.3;
 
 protected:
+    // Loads the viewer's layout resource `name` into its view and reads the outlets both viewers
+    // have; the caller reads its own (the caption, whose class differs) from the result.
+    LayoutResource::Result loadViewerLayout(const QString& name);
+
     // Hooks of each viewer.
     virtual Texts texts() const = 0;
     virtual qreal gap() const = 0;
