@@ -432,6 +432,8 @@ void DetailedViewControllerS::createReturnButton()
             Qt::UniqueConnection);
     View::setFrame(returnButton, geometry().returnButtonFrame(hengPing));
     returnButton->raise();
+    // Escape and Alt+Left press it, as they press every screen's way back.
+    setBackButton(returnButton);
 }
 
 void DetailedViewControllerS::settingJianjie()

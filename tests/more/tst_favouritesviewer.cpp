@@ -104,6 +104,7 @@ private slots:
     void takingBack_data();
     void takingBack();
     void coveredAndShownAgainThenLeft();
+    void escapeLeavesLikeTheReturnButton();
     void captionFollowsThePager_data();
     void captionFollowsThePager();
     void webFavouriteIsAPictureOfItsThumb();
@@ -484,6 +485,21 @@ void tst_FavouritesViewer::takingBack()
     QCOMPARE(idsOf(Database::sharedDatabase()->selectShouCangData()), left);
     QCOMPARE(list->tujiLIstTable->numberOfRowsInSection(0), left.size());
     QCOMPARE(list->displayState(), display);
+}
+
+// Escape presses the return button: the viewer leaves and its taken-back picture leaves the list.
+void tst_FavouritesViewer::escapeLeavesLikeTheReturnButton()
+{
+    store({QStringLiteral("1"), QStringLiteral("2")});
+    open(0);
+    emit viewer->shoucangButton->touchUpInside();
+    Window* window = screen->window();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_Escape);
+    screen->clock().advance(1);
+    QCOMPARE(stack->topViewController(), list.data());
+    QCOMPARE(idsOf(list->tujiListArray->records()), QStringList{QStringLiteral("2")});
 }
 
 void tst_FavouritesViewer::coveredAndShownAgainThenLeft()
