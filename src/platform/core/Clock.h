@@ -17,6 +17,8 @@ public:
     virtual void after(double seconds, QObject* context, std::function<void()> fn) = 0;
     // Current wall-clock time.
     virtual QDateTime now() const = 0;
+    // Current time in milliseconds since the epoch, for intervals and velocities.
+    qint64 nowMs() const { return now().toMSecsSinceEpoch(); }
     // Today's local date.
     QDate today() const { return now().toLocalTime().date(); }
 

@@ -1,6 +1,7 @@
 #include "platform/view/ScrollInputRouter.h"
 
 #include "platform/core/Clock.h"
+#include "platform/view/ScrollPhysics.h"
 #include "platform/view/ScrollView.h"
 
 #include <QApplication>
@@ -23,21 +24,11 @@ constexpr double kSyntheticFlingVelocity = 1000.0;
 
 qint64 nowMs()
 {
-    return Clock::shared().now().toMSecsSinceEpoch();
+    return Clock::shared().nowMs();
 }
 
-double component(const QPointF& p, int axis)
-{
-    return axis == 0 ? p.x() : p.y();
-}
-
-void setComponent(QPointF& p, int axis, double v)
-{
-    if (axis == 0)
-        p.setX(v);
-    else
-        p.setY(v);
-}
+constexpr auto component = &ScrollPhysics::component;
+constexpr auto setComponent = &ScrollPhysics::setComponent;
 
 } // namespace
 

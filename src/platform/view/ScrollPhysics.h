@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointF>
 #include <QtGlobal>
 
 // The motion rules of a scroll view along one axis, free of widgets: rubber band while dragging past
@@ -69,4 +70,14 @@ public:
     // deceleration that passes an edge springs back) and goes Idle once at rest.
     static double step(Motion& motion, qint64 nowMs, bool toEnd, double current, Edges edges, double rate,
                        bool bounces);
+
+    // One coordinate of a point: axis 0 is x, axis 1 is y.
+    static double component(const QPointF& p, int axis) { return axis == 0 ? p.x() : p.y(); }
+    static void setComponent(QPointF& p, int axis, double v)
+    {
+        if (axis == 0)
+            p.setX(v);
+        else
+            p.setY(v);
+    }
 };

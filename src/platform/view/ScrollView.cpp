@@ -36,20 +36,11 @@ bool isFinite(const QPointF& p)
 
 qint64 nowMs()
 {
-    return Clock::shared().now().toMSecsSinceEpoch();
+    return Clock::shared().nowMs();
 }
 
-double component(const QPointF& p, int axis)
-{
-    return axis == 0 ? p.x() : p.y();
-}
-void setComponent(QPointF& p, int axis, double v)
-{
-    if (axis == 0)
-        p.setX(v);
-    else
-        p.setY(v);
-}
+constexpr auto component = &ScrollPhysics::component;
+constexpr auto setComponent = &ScrollPhysics::setComponent;
 
 } // namespace
 
