@@ -16,10 +16,10 @@ class Window;
 
 // Everything a screen test changes for the whole process, set in one place and put back in one place:
 // the test clock, the device profile, a temporary caches folder (and user defaults), an empty string
-// table override, a system opener that records instead of opening, recording kits, and the key
-// window, the size of the device's screen. On destruction the window (with its screens) goes first,
-// then every override is restored and the shared image loader's memory cache is emptied, so nothing
-// of one test reaches the next.
+// table override, a system opener that records instead of opening, recording kits, and a window the
+// size of the device's screen (shown and made key unless the test asks otherwise). On destruction the
+// window (with its screens) goes first, then every override is restored and the shared image loader's
+// memory cache is emptied, so nothing of one test reaches the next.
 class ScreenTestFixture
 {
 public:
