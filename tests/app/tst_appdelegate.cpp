@@ -1,6 +1,4 @@
-#include "RecordingKits.h"
-#include "TempCaches.h"
-#include "TestClock.h"
+#include "ScreenTestFixture.h"
 
 #include "app/AppDelegate.h"
 #include "app/RootViewController.h"
@@ -30,9 +28,9 @@ private slots:
 
 void tst_AppDelegate::startUpRunsInOrder()
 {
-    TempCaches caches(TempCaches::NoFolder);
-    TestClock clock;
-    RecordingKits kits;
+    ScreenTestFixture fixture({}, ScreenTestFixture::NoWindow, TempCaches::NoFolder);
+    TempCaches& caches = fixture.caches();
+    RecordingKits& kits = fixture.kits();
     Application app;
     AppDelegate delegate;
     kits.probe = [&] {
@@ -97,9 +95,8 @@ int pixelsOtherThanTheSplashGrey(QWidget* window)
 
 void tst_AppDelegate::launchImageCoversTheLaunchPause()
 {
-    TempCaches caches;
-    TestClock clock;
-    RecordingKits kits;
+    ScreenTestFixture fixture({}, ScreenTestFixture::NoWindow);
+    TestClock& clock = fixture.clock();
     Application app;
     AppDelegate delegate;
     QVERIFY(delegate.applicationDidFinishLaunchingWithOptions(&app, {}));
@@ -124,9 +121,9 @@ void tst_AppDelegate::launchImageCoversTheLaunchPause()
 
 void tst_AppDelegate::firstRunWithoutCachesFolderCopiesBothDatabases()
 {
-    TempCaches caches(TempCaches::NoFolder);
+    ScreenTestFixture fixture({}, ScreenTestFixture::NoWindow, TempCaches::NoFolder);
+    TempCaches& caches = fixture.caches();
     QVERIFY(!QFileInfo::exists(caches.path()));
-    RecordingKits kits;
     Application app;
     AppDelegate delegate;
     delegate.applicationDidFinishLaunchingWithOptions(&app, {});
@@ -149,14 +146,14 @@ void tst_AppDelegate::firstRunWithoutCachesFolderCopiesBothDatabases()
 
 void tst_AppDelegate::existingCopyIsLeftUntouched()
 {
-    TempCaches caches;
+    ScreenTestFixture fixture({}, ScreenTestFixture::NoWindow);
+    TempCaches& caches = fixture.caches();
     const QByteArray userData("not the packaged database");
     QFile existing(caches.filePath(QStringLiteral("tavo12.rdb")));
     QVERIFY(existing.open(QIODevice::WriteOnly));
     existing.write(userData);
     existing.close();
 
-    RecordingKits kits;
     Application app;
     AppDelegate delegate;
     delegate.applicationDidFinishLaunchingWithOptions(&app, {});
@@ -168,8 +165,8 @@ void tst_AppDelegate::existingCopyIsLeftUntouched()
 
 void tst_AppDelegate::launchOptionsReachThePushClient()
 {
-    TempCaches caches;
-    RecordingKits kits;
+    ScreenTestFixture fixture({}, ScreenTestFixture::NoWindow);
+    RecordingKits& kits = fixture.kits();
     Application app;
     AppDelegate delegate;
     const QVariantMap notification{
@@ -199,8 +196,8 @@ void tst_AppDelegate::urlHandBackAnswersWithTheKitsAnswer()
     QFETCH(QUrl, url);
     QFETCH(bool, kitTakesAnything);
     QFETCH(bool, expected);
-    TempCaches caches;
-    RecordingKits kits;
+    ScreenTestFixture fixture({}, ScreenTestFixture::NoWindow);
+    RecordingKits& kits = fixture.kits();
     kits.urlAnswer = kitTakesAnything;
     Application app;
     AppDelegate delegate;
@@ -218,8 +215,8 @@ void tst_AppDelegate::urlHandBackAnswersWithTheKitsAnswer()
 
 void tst_AppDelegate::notificationsAndTokensGoToThePushClient()
 {
-    TempCaches caches;
-    RecordingKits kits;
+    ScreenTestFixture fixture({}, ScreenTestFixture::NoWindow);
+    RecordingKits& kits = fixture.kits();
     Application app;
     AppDelegate delegate;
     delegate.applicationDidFinishLaunchingWithOptions(&app, {});

@@ -6,7 +6,6 @@
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/HttpRequest.h"
-#include "platform/net/ImageLoader.h"
 #include "platform/view/ImageView.h"
 #include "platform/view/NavigationController.h"
 #include "platform/view/View.h"
@@ -14,8 +13,7 @@
 #include "settings/BuildSettings.h"
 #include "ui/NavigationControllerPro.h"
 
-#include "TempCaches.h"
-#include "TestClock.h"
+#include "ScreenTestFixture.h"
 #include "TestContentServer.h"
 #include "TestImages.h"
 
@@ -67,8 +65,8 @@ private slots:
     void handOverShowsTheStatusBarAndWritesTheVersion();
 
 private:
-    // A window with the splash screen as its root, shown; the home list is a plain screen that records
-    // the address it was made with.
+    // The splash screen put in the window as its root, then the window shown; the home list is a plain
+    // screen that records the address it was made with.
     void launch();
     // The text with $IMG2 and $IMG3 replaced by the two image addresses; ad() wraps members in braces.
     QByteArray fill(QString text) const;
@@ -77,51 +75,45 @@ private:
     void passLaunchPause();
     QList<ImageView*> imageViews() const;
 
-    std::unique_ptr<TempCaches> m_caches;
-    std::unique_ptr<TestClock> m_clock;
+    // Made before the window, so the window follows the application's status bar.
     std::unique_ptr<Application> m_app;
+    std::unique_ptr<ScreenTestFixture> m_screen;
+    TestClock* m_clock = nullptr; // the fixture's
     std::unique_ptr<TestContentServer> m_server;
-    std::unique_ptr<Window> m_window;
     QPointer<RootViewController> m_root;
     QStringList m_handOvers;
     QPointer<ViewController> m_home;
-    DeviceProfile m_savedProfile;
 };
 
 void tst_RootViewController::initTestCase()
 {
-    m_savedProfile = DeviceProfile::current();
     QCoreApplication::setApplicationVersion(QStringLiteral("2.5.1"));
 }
 
 void tst_RootViewController::init()
 {
-    m_caches = std::make_unique<TempCaches>();
-    m_clock = std::make_unique<TestClock>();
     m_app = std::make_unique<Application>();
+    m_screen = std::make_unique<ScreenTestFixture>(
+        *DeviceProfile::parse(QStringLiteral("375x667@750x1334,8.0")), ScreenTestFixture::HiddenWindow);
+    m_clock = &m_screen->clock();
     m_server = std::make_unique<TestContentServer>();
     m_server->setBody(kImage2, png(), 200, "image/png");
     m_server->setBody(kImage3, png(), 200, "image/png");
     BuildSettings::setServerUrl(m_server->baseUrl().toString());
-    ImageLoader::shared().clearMemory();
-    DeviceProfile::setCurrent(*DeviceProfile::parse(QStringLiteral("375x667@750x1334,8.0")));
     m_handOvers.clear();
 }
 
 void tst_RootViewController::cleanup()
 {
-    m_window.reset();
+    m_clock = nullptr;
+    m_screen.reset();
     m_server.reset();
     m_app.reset();
-    m_clock.reset();
-    m_caches.reset();
     BuildSettings::setServerUrl({});
-    DeviceProfile::setCurrent(m_savedProfile);
 }
 
 void tst_RootViewController::launch()
 {
-    m_window = std::make_unique<Window>(DeviceProfile::current().bounds());
     auto* root = new RootViewController;
     root->homeFactory = [this](const QString& address) {
         m_handOvers << address;
@@ -130,8 +122,8 @@ void tst_RootViewController::launch()
         return home;
     };
     m_root = root;
-    m_window->setRootViewController(root);
-    m_window->makeKeyAndVisible();
+    m_screen->window()->setRootViewController(root);
+    m_screen->window()->makeKeyAndVisible();
 }
 
 QByteArray tst_RootViewController::fill(QString text) const
@@ -226,7 +218,7 @@ void tst_RootViewController::logoAndAreaFollowTheScreen()
     QFETCH(QRectF, logo);
     QFETCH(QRectF, area);
     QFETCH(QString, image);
-    DeviceProfile::setCurrent(*DeviceProfile::parse(profile));
+    m_screen->setDevice(*DeviceProfile::parse(profile), ScreenTestFixture::FitWindowToDevice);
     m_server->setBody(kAdPath, ad(QStringLiteral(R"("adimg2":"$IMG2","adimg3":"$IMG3","TimeOut":3)")));
     launch();
     passLaunchPause();
@@ -430,7 +422,7 @@ void tst_RootViewController::onlyTheFirstHandOverCounts()
     auto* stack = qobject_cast<NavigationController*>(m_root->presentedViewController());
     QVERIFY(stack);
     QCOMPARE(stack->viewControllers(), QList<ViewController*>{m_home.data()});
-    QCOMPARE(m_window->topViewController(), stack);
+    QCOMPARE(m_screen->window()->topViewController(), stack);
 }
 
 void tst_RootViewController::handOverShowsTheStatusBarAndWritesTheVersion()

@@ -4,7 +4,6 @@
 #include "home/MainViewController.h"
 
 #include "data/Database.h"
-#include "data/DatabaseCopier.h"
 #include "data/Databasead.h"
 #include "data/JsonText.h"
 #include "data/UserDefaultsKeys.h"
@@ -15,7 +14,6 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/PropertyList.h"
-#include "platform/core/SystemOpener.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/view/AlertController.h"
@@ -33,9 +31,7 @@
 #include "ui/ToastView.h"
 #include "ui/WaitView.h"
 
-#include "TempCaches.h"
-#include "TestClock.h"
-#include "TestContentServer.h"
+#include "HomeScreenFixture.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -51,30 +47,20 @@
 namespace {
 
 constexpr int kWait = 15000;
-const QString kPage1 = QStringLiteral("/jiekou/mains/p1.html");
-const QString kPage2 = QStringLiteral("/jiekou/mains/p2.html");
-const QString kOnline = QStringLiteral("/jiekou/online.html");
-const QString kAds = QStringLiteral("/jiekou/endpage/ad1.html");
+const QString& kPage1 = HomeScreenFixture::kPage1;
+const QString& kPage2 = HomeScreenFixture::kPage2;
+const QString& kOnline = HomeScreenFixture::kOnline;
+const QString& kAds = HomeScreenFixture::kAds;
 
 QJsonObject album(const QString& id, const QString& title = {})
 {
-    return QJsonObject{
-        {QStringLiteral("id"), id},
-        {QStringLiteral("title"), title.isEmpty() ? QStringLiteral("title ") + id : title},
-        {QStringLiteral("url"), QStringLiteral("http://127.0.0.1:1/") + id + QStringLiteral(".jpg")},
-        {QStringLiteral("adshow"), QStringLiteral("NO")}};
+    return HomeScreenFixture::album(id, title);
 }
 
 // A page of albums with the ids given.
 QByteArray pageJson(const QJsonValue& total, const QJsonValue& page, const QStringList& ids)
 {
-    QJsonArray albums;
-    for (const QString& id : ids)
-        albums.append(album(id));
-    return QJsonDocument(QJsonObject{{QStringLiteral("total"), total},
-                                     {QStringLiteral("page"), page},
-                                     {QStringLiteral("album"), albums}})
-        .toJson(QJsonDocument::Compact);
+    return HomeScreenFixture::listPage(total, page, ids);
 }
 
 QStringList idsOf(const QList<TujiItem>& items)
@@ -177,45 +163,28 @@ private slots:
     void tricklingAnswersEndAtTheirWholeLimit();
 
 private:
-    // The home list as the root of a navigation stack in a window; its view is built, so its first
+    // The home list as the root of a navigation stack in the window; its view is built, so its first
     // requests are under way.
     MainViewController* start();
     // The home list's view built outside a window.
     MainViewController* startBare();
     void waitListEnded(MainViewController* main);
 
-    std::unique_ptr<TempCaches> m_caches;
-    std::unique_ptr<TestClock> m_clock;
-    std::unique_ptr<TestContentServer> m_server;
-    std::unique_ptr<Window> m_window;
+    std::unique_ptr<HomeScreenFixture> m_home;
+    // The fixture's parts most tests use.
+    TempCaches* m_caches = nullptr;
+    TestClock* m_clock = nullptr;
+    TestContentServer* m_server = nullptr;
     QPointer<MainViewController> m_main;
     std::unique_ptr<MainViewController> m_bare;
-    QList<QUrl> m_opened;
 };
 
 void tst_MainViewController::init()
 {
-    DeviceProfile::setCurrent(DeviceProfile());
-    m_caches = std::make_unique<TempCaches>();
-    QVERIFY(DatabaseCopier::copyIfMissing(QStringLiteral("tavo12"), QStringLiteral("rdb"),
-                                          QStringLiteral("tavo12.rdb")));
-    QVERIFY(
-        DatabaseCopier::copyIfMissing(QStringLiteral("ad"), QStringLiteral("rdb"), QStringLiteral("ad.rdb")));
-    UserDefaultsKeys::writeLaunchDefaults();
-    m_clock = std::make_unique<TestClock>();
-    m_server = std::make_unique<TestContentServer>();
-    BuildSettings::setServerUrl(m_server->baseUrl().toString());
-    m_server->setBody(kPage1,
-                      pageJson(3, 1, {QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("a3")}));
-    m_server->setBody(
-        kOnline,
-        R"({"laiyuan":"L","laiyuanurl":"http://src.example/","laiyuanjieshao":"J","adeshonum":"2"})");
-    m_server->setBody(kAds, R"({"total":"0"})");
-    m_opened.clear();
-    SystemOpener::setHandler([this](const QUrl& url) {
-        m_opened << url;
-        return true;
-    });
+    m_home = std::make_unique<HomeScreenFixture>();
+    m_caches = &m_home->caches();
+    m_clock = &m_home->clock();
+    m_server = &m_home->server();
 }
 
 void tst_MainViewController::cleanup()
@@ -223,24 +192,17 @@ void tst_MainViewController::cleanup()
     if (AlertController* alert = AlertController::current())
         delete alert;
     m_bare.reset();
-    m_window.reset();
-    m_server.reset();
-    m_clock.reset();
-    SystemOpener::setHandler({});
-    BuildSettings::setServerUrl({});
-    Database::resetSharedDatabase();
-    Databasead::resetSharedDatabase();
-    m_caches.reset();
+    m_caches = nullptr;
+    m_clock = nullptr;
+    m_server = nullptr;
+    m_home.reset();
 }
 
 MainViewController* tst_MainViewController::start()
 {
-    m_window = std::make_unique<Window>(DeviceProfile::current().bounds());
     auto* main = new MainViewController;
     m_main = main;
-    m_window->setRootViewController(new NavigationControllerPro(main));
-    m_window->makeKeyAndVisible();
-    main->view();
+    m_home->showInWindow(main);
     return main;
 }
 
@@ -675,7 +637,7 @@ void tst_MainViewController::cellsByPixelWidth()
     QFETCH(QString, profile);
     QFETCH(qreal, rowHeight);
     QFETCH(qreal, cellWidth);
-    DeviceProfile::setCurrent(*DeviceProfile::parse(profile));
+    m_home->screen().setDevice(*DeviceProfile::parse(profile), ScreenTestFixture::FitWindowToDevice);
     const QString markup = QStringLiteral("<b>bold</b> %@ \u202Eabc");
     m_server->setBody(kPage1, QJsonDocument(QJsonObject{{QStringLiteral("total"), 2},
                                                         {QStringLiteral("page"), 1},
@@ -1030,7 +992,8 @@ void tst_MainViewController::pickIsHeldByValue()
 
 void tst_MainViewController::overlayShowsAndCloses()
 {
-    DeviceProfile::setCurrent(DeviceProfile(QSize(320, 480), QSize(640, 960), QStringLiteral("8.0")));
+    m_home->screen().setDevice(DeviceProfile(QSize(320, 480), QSize(640, 960), QStringLiteral("8.0")),
+                               ScreenTestFixture::FitWindowToDevice);
     m_server->setBody(
         kAds,
         R"({"total":"1","ad":[{"id":"x","adimg1":"http://127.0.0.1:1/x.png","adurl":"http://ads.example/x"}]})");
@@ -1127,7 +1090,7 @@ void tst_MainViewController::ratingPrompt()
     main->beginAppearance(true, false);
     QVERIFY(AlertController::current());
     m_clock->advance(5);
-    QVERIFY(m_opened.isEmpty());
+    QVERIFY(m_home->opened().isEmpty());
 }
 
 void tst_MainViewController::acceptedRatingOpensTheStorePageLater()
@@ -1139,9 +1102,9 @@ void tst_MainViewController::acceptedRatingOpensTheStorePageLater()
     alert->clickButtonAtIndex(1);
     QVERIFY(UserDefaults::standardUserDefaults()->boolForKey(UserDefaultsKeys::pingfen()));
     m_clock->advance(0.49);
-    QVERIFY(m_opened.isEmpty());
+    QVERIFY(m_home->opened().isEmpty());
     m_clock->advance(0.01);
-    QCOMPARE(m_opened, QList<QUrl>({QUrl(BuildSettings::storeUrl())}));
+    QCOMPARE(m_home->opened(), QList<QUrl>({QUrl(BuildSettings::storeUrl())}));
 
     // Once accepted, never again.
     main->beginAppearance(false, false);
@@ -1182,19 +1145,15 @@ void tst_MainViewController::listShowsNoVerticalIndicator()
 
 void tst_MainViewController::splashAddressOpensTheBrowser()
 {
-    m_window = std::make_unique<Window>(DeviceProfile::current().bounds());
     auto* main = new MainViewController;
     main->setAdurl(QStringLiteral("http://ads.example/splash"));
-    auto* stack = new NavigationControllerPro(main);
-    m_window->setRootViewController(stack);
-    m_window->makeKeyAndVisible();
-    main->view();
+    NavigationControllerPro* stack = m_home->showInWindow(main);
     auto* browser = qobject_cast<OpenUrlViewController*>(stack->topViewController());
     QVERIFY(browser);
     QCOMPARE(browser->requestUrl, QStringLiteral("http://ads.example/splash"));
     // The window shows the browser, not the list it was pushed from while the list was loading.
     m_clock->advance(1);
-    QWidget* atCentre = m_window->childAt(m_window->rect().center());
+    QWidget* atCentre = m_home->window()->childAt(m_home->window()->rect().center());
     QVERIFY(atCentre);
     QVERIFY(atCentre == browser->view() || browser->view()->isAncestorOf(atCentre));
     QVERIFY(!main->view()->isVisible());

@@ -18,15 +18,20 @@ DeviceProfile swapDevice(const DeviceProfile& device)
 }
 } // namespace
 
-ScreenTestFixture::ScreenTestFixture(const DeviceProfile& device) : m_savedDevice(swapDevice(device))
+ScreenTestFixture::ScreenTestFixture(const DeviceProfile& device, WindowStart start,
+                                     TempCaches::Folder caches)
+    : m_savedDevice(swapDevice(device)), m_caches(caches)
 {
     Bundle::setStringTableOverride({});
     SystemOpener::setHandler([this](const QUrl& url) {
         opened.append(url);
         return true;
     });
+    if (start == NoWindow)
+        return;
     m_window = std::make_unique<Window>(DeviceProfile::current().bounds());
-    m_window->makeKeyAndVisible();
+    if (start == ShownWindow)
+        m_window->makeKeyAndVisible();
 }
 
 ScreenTestFixture::~ScreenTestFixture()
@@ -44,7 +49,7 @@ ScreenTestFixture::~ScreenTestFixture()
 
 bool ScreenTestFixture::waitForWindow()
 {
-    return QTest::qWaitForWindowExposed(m_window.get());
+    return m_window && QTest::qWaitForWindowExposed(m_window.get());
 }
 
 void ScreenTestFixture::setStringTable(const QVariantMap& table)
@@ -52,7 +57,9 @@ void ScreenTestFixture::setStringTable(const QVariantMap& table)
     Bundle::setStringTableOverride(table);
 }
 
-void ScreenTestFixture::setDevice(const DeviceProfile& device)
+void ScreenTestFixture::setDevice(const DeviceProfile& device, WindowSize size)
 {
     DeviceProfile::setCurrent(device);
+    if (size == FitWindowToDevice && m_window)
+        m_window->setFixedSize(device.bounds().size());
 }

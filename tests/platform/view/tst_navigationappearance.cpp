@@ -6,7 +6,7 @@
 #include "platform/view/ViewController.h"
 #include "platform/view/Window.h"
 
-#include "TestClock.h"
+#include "ScreenTestFixture.h"
 
 #include <QtTest>
 
@@ -90,17 +90,14 @@ class tst_NavigationAppearance : public QObject
     Q_OBJECT
 
 private slots:
+    // Each test builds its stack in the hidden window and then shows the window, so the first
+    // appearance calls come from the showing.
     void init()
     {
         journal.clear();
-        clock = std::make_unique<TestClock>();
-        window = std::make_unique<Window>(DeviceProfile::current().bounds());
+        fixture = std::make_unique<ScreenTestFixture>(DeviceProfile(), ScreenTestFixture::HiddenWindow);
     }
-    void cleanup()
-    {
-        window.reset();
-        clock.reset();
-    }
+    void cleanup() { fixture.reset(); }
 
     // A screen without the bar pushes one with it, and comes back: the slide is drawn over the whole
     // stack, where neither snapshot moves when the content's frame changes under the bar.
@@ -109,8 +106,8 @@ private slots:
         auto* full = new BarScreen(true);
         auto* nav = new NavigationController(full);
         full->stack = nav;
-        window->setRootViewController(nav);
-        window->makeKeyAndVisible();
+        window()->setRootViewController(nav);
+        window()->makeKeyAndVisible();
         auto* barred = new BarScreen(false);
         barred->stack = nav;
         for (bool forward : {true, false}) {
@@ -122,7 +119,7 @@ private slots:
             QCOMPARE(overlays.size(), 1);
             QCOMPARE(overlays.first()->mapTo(nav->view(), QPoint(0, 0)), QPoint(0, 0));
             QCOMPARE(overlays.first()->size(), nav->view()->size());
-            clock->advance(1);
+            clock().advance(1);
             QVERIFY(nav->view()->findChildren<TransitionOverlay*>().isEmpty());
         }
     }
@@ -133,8 +130,8 @@ private slots:
         QFETCH(bool, animated);
         auto* root = new RecordingScreen(QStringLiteral("A"));
         auto* nav = new NavigationController(root);
-        window->setRootViewController(nav);
-        window->makeKeyAndVisible();
+        window()->setRootViewController(nav);
+        window()->makeKeyAndVisible();
         QCOMPARE(journal, (QStringList{"A:load", "A:willAppear", "A:didAppear"}));
         journal.clear();
 
@@ -145,14 +142,14 @@ private slots:
         if (animated) {
             QCOMPARE(journal, wills);
             QVERIFY(nav->isTransitioning());
-            clock->advance(0.349);
+            clock().advance(0.349);
             QCOMPARE(journal, wills);
-            clock->advance(0.001);
+            clock().advance(0.001);
         }
         QCOMPARE(journal, wills + dids);
         QVERIFY(!nav->isTransitioning());
         QCOMPARE(nav->topViewController(), pushed);
-        clock->advance(5);
+        clock().advance(5);
         QCOMPARE(journal, wills + dids);
     }
 
@@ -161,8 +158,8 @@ private slots:
     {
         QFETCH(bool, animated);
         auto* nav = new NavigationController(new RecordingScreen(QStringLiteral("A")));
-        window->setRootViewController(nav);
-        window->makeKeyAndVisible();
+        window()->setRootViewController(nav);
+        window()->makeKeyAndVisible();
         QPointer<ViewController> pushed = new RecordingScreen(QStringLiteral("B"));
         nav->pushViewControllerAnimated(pushed, false);
         journal.clear();
@@ -172,9 +169,9 @@ private slots:
         const QStringList dids = starred({"B:didDisappear", "A:didAppear"}, animated);
         if (animated) {
             QCOMPARE(journal, wills);
-            clock->advance(0.349);
+            clock().advance(0.349);
             QCOMPARE(journal, wills);
-            clock->advance(0.001);
+            clock().advance(0.001);
         }
         QCOMPARE(journal, wills + dids);
         // The popped screen is released once its transition is over.
@@ -188,14 +185,14 @@ private slots:
     {
         QFETCH(bool, animated);
         auto* nav = new NavigationController(new RecordingScreen(QStringLiteral("A")));
-        window->setRootViewController(nav);
-        window->makeKeyAndVisible();
+        window()->setRootViewController(nav);
+        window()->makeKeyAndVisible();
         nav->pushViewControllerAnimated(new RecordingScreen(QStringLiteral("B")), false);
         nav->pushViewControllerAnimated(new RecordingScreen(QStringLiteral("C")), false);
         journal.clear();
 
         QCOMPARE(nav->popToRootViewControllerAnimated(animated).size(), 2);
-        clock->advance(0.35);
+        clock().advance(0.35);
         QCOMPARE(journal,
                  starred({"C:willDisappear", "A:willAppear", "C:didDisappear", "A:didAppear"}, animated));
     }
@@ -205,13 +202,13 @@ private slots:
         // Pushed before the stack built its view: only the top screen's view is built at first.
         auto* nav = new NavigationController(new RecordingScreen(QStringLiteral("A")));
         nav->pushViewControllerAnimated(new RecordingScreen(QStringLiteral("B")), false);
-        window->setRootViewController(nav);
-        window->makeKeyAndVisible();
+        window()->setRootViewController(nav);
+        window()->makeKeyAndVisible();
         QCOMPARE(journal, (QStringList{"B:load", "B:willAppear", "B:didAppear"}));
         journal.clear();
 
         nav->popViewControllerAnimated(true);
-        clock->advance(0.35);
+        clock().advance(0.35);
         QCOMPARE(journal, (QStringList{"A:load", "B:willDisappear*", "A:willAppear*", "B:didDisappear*",
                                        "A:didAppear*"}));
     }
@@ -224,10 +221,10 @@ private slots:
         nav->view();
         journal.clear();
         nav->pushViewControllerAnimated(new RecordingScreen(QStringLiteral("B")), true);
-        clock->advance(0.35);
+        clock().advance(0.35);
         QCOMPARE(journal, QStringList{"B:load"});
-        window->setRootViewController(nav);
-        window->makeKeyAndVisible();
+        window()->setRootViewController(nav);
+        window()->makeKeyAndVisible();
         QCOMPARE(journal, (QStringList{"B:load", "B:willAppear", "B:didAppear"}));
     }
 
@@ -237,8 +234,8 @@ private slots:
         QFETCH(bool, animated);
         auto* root = new RecordingScreen(QStringLiteral("A"));
         auto* nav = new NavigationController(root);
-        window->setRootViewController(nav);
-        window->makeKeyAndVisible();
+        window()->setRootViewController(nav);
+        window()->makeKeyAndVisible();
         journal.clear();
 
         QPointer<ViewController> modal = new RecordingScreen(QStringLiteral("M"));
@@ -250,16 +247,16 @@ private slots:
         if (animated) {
             QCOMPARE(journal, wills);
             QVERIFY(!presented);
-            clock->advance(0.35);
+            clock().advance(0.35);
         }
         // The two did-calls come after the transition; which of the two comes first is not promised.
         QCOMPARE(journal.mid(0, wills.size()), wills);
         QCOMPARE(sorted(journal.mid(wills.size())), sorted(dids));
         QVERIFY(presented);
         QCOMPARE(nav->presentedViewController(), modal.data());
-        QCOMPARE(window->topViewController(), modal.data());
+        QCOMPARE(window()->topViewController(), modal.data());
         QVERIFY(modal->view()->isVisible());
-        QCOMPARE(modal->view()->geometry(), window->rect());
+        QCOMPARE(modal->view()->geometry(), window()->rect());
         journal.clear();
 
         bool dismissed = false;
@@ -268,12 +265,12 @@ private slots:
         const QStringList backDids = starred({"M:didDisappear", "A:didAppear"}, animated);
         if (animated) {
             QCOMPARE(journal, backWills);
-            clock->advance(0.35);
+            clock().advance(0.35);
         }
         QCOMPARE(journal.mid(0, backWills.size()), backWills);
         QCOMPARE(sorted(journal.mid(backWills.size())), sorted(backDids));
         QVERIFY(dismissed);
-        QCOMPARE(window->topViewController(), nav);
+        QCOMPARE(window()->topViewController(), nav);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!modal);
     }
@@ -283,18 +280,18 @@ private slots:
     {
         QFETCH(bool, animated);
         auto* base = new RecordingScreen(QStringLiteral("A"));
-        window->setRootViewController(base);
-        window->makeKeyAndVisible();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window()->setRootViewController(base);
+        window()->makeKeyAndVisible();
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
         auto* pushed = new RecordingScreen(QStringLiteral("P"));
         auto* nav = new NavigationController(new PushingOnLoadScreen(QStringLiteral("L"), pushed, animated));
         base->presentViewControllerAnimated(nav, false);
-        clock->advance(1);
+        clock().advance(1);
 
         QCOMPARE(nav->topViewController(), pushed);
         // What the window shows, not only the stack's bookkeeping: the pushed screen's view takes the
         // centre of the window, and the list under it is hidden.
-        QWidget* atCentre = window->childAt(window->rect().center());
+        QWidget* atCentre = window()->childAt(window()->rect().center());
         QVERIFY(atCentre);
         QVERIFY(atCentre == pushed->view() || pushed->view()->isAncestorOf(atCentre));
         QVERIFY(!nav->viewControllers().first()->view()->isVisible());
@@ -310,8 +307,10 @@ private:
         QTest::newRow("not animated") << false;
     }
 
-    std::unique_ptr<TestClock> clock;
-    std::unique_ptr<Window> window;
+    Window* window() const { return fixture->window(); }
+    TestClock& clock() const { return fixture->clock(); }
+
+    std::unique_ptr<ScreenTestFixture> fixture;
 };
 
 QTEST_MAIN(tst_NavigationAppearance)
