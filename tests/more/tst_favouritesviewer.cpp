@@ -5,7 +5,6 @@
 #include "viewer/DetailedViewControllerS.h"
 
 #include "data/Database.h"
-#include "data/DatabaseCopier.h"
 #include "data/UserDefaultsKeys.h"
 #include "data/UserSetting.h"
 #include "more/ShouCangListViewController.h"
@@ -26,6 +25,7 @@
 #include "ui/ToastView.h"
 #include "viewer/PicturePage.h"
 
+#include "PackagedStores.h"
 #include "ScreenTestFixture.h"
 #include "TestContentServer.h"
 #include "TestImages.h"
@@ -140,8 +140,7 @@ private:
 void tst_FavouritesViewer::init()
 {
     screen = std::make_unique<ScreenTestFixture>(*DeviceProfile::parse(QStringLiteral("320x568@640x1136")));
-    QVERIFY(DatabaseCopier::copyIfMissing(QStringLiteral("tavo12"), QStringLiteral("rdb"),
-                                          QStringLiteral("tavo12.rdb")));
+    QVERIFY(PackagedStores::copyMainStore());
     stack = new NavigationControllerPro(new ViewController);
     screen->window()->setRootViewController(stack);
     QVERIFY(screen->waitForWindow());
@@ -155,7 +154,6 @@ void tst_FavouritesViewer::cleanup()
         screen->clock().advance(30);
     screen.reset();
     server.reset();
-    Database::resetSharedDatabase();
 }
 
 void tst_FavouritesViewer::store(const QStringList& ids, const QList<QVariantMap>& extra)

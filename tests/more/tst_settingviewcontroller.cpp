@@ -4,7 +4,6 @@
 #include "more/SettingViewController.h"
 
 #include "data/Database.h"
-#include "data/DatabaseCopier.h"
 #include "data/UserDefaultsKeys.h"
 #include "data/UserSetting.h"
 #include "home/MainViewController.h"
@@ -30,6 +29,7 @@
 #include "ui/ToastView.h"
 #include "ui/WaitView.h"
 
+#include "PackagedStores.h"
 #include "ScreenTestFixture.h"
 #include "TestContentServer.h"
 
@@ -136,7 +136,6 @@ void tst_SettingViewController::cleanup()
     m_screen->clock().advance(30);
     barrier();
     m_screen->clock().advance(30);
-    Database::resetSharedDatabase();
     m_screen.reset();
 }
 
@@ -408,10 +407,8 @@ void tst_SettingViewController::clearingReportsAfterTheStepAndKeepsTheStores()
 {
     // The caches folder holds the stores, the settings file and a folder of someone else's beside the
     // image cache; only the image cache is emptied.
-    QVERIFY(DatabaseCopier::copyIfMissing(QStringLiteral("tavo12"), QStringLiteral("rdb"),
-                                          QStringLiteral("tavo12.rdb")));
-    QVERIFY(
-        DatabaseCopier::copyIfMissing(QStringLiteral("ad"), QStringLiteral("rdb"), QStringLiteral("ad.rdb")));
+    QVERIFY(PackagedStores::copyMainStore());
+    QVERIFY(PackagedStores::copyAdStore());
     QVERIFY(UserSetting::createIfMissing());
     Database::sharedDatabase()->insertintoShoucangWithValues(
         {{QStringLiteral("id"), QStringLiteral("77")}, {QStringLiteral("title"), QStringLiteral("kept")}});

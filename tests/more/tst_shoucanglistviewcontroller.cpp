@@ -4,7 +4,6 @@
 #include "more/ShouCangListViewController.h"
 
 #include "data/Database.h"
-#include "data/DatabaseCopier.h"
 #include "data/FavouritesList.h"
 #include "more/ShoucangCell.h"
 #include "platform/net/ImageLoader.h"
@@ -18,6 +17,7 @@
 #include "platform/view/Window.h"
 #include "ui/NavigationControllerPro.h"
 
+#include "PackagedStores.h"
 #include "ScreenTestFixture.h"
 #include "TestContentServer.h"
 #include "TestImages.h"
@@ -89,8 +89,7 @@ private:
 void tst_ShouCangListViewController::init()
 {
     screen = std::make_unique<ScreenTestFixture>();
-    QVERIFY(DatabaseCopier::copyIfMissing(QStringLiteral("tavo12"), QStringLiteral("rdb"),
-                                          QStringLiteral("tavo12.rdb")));
+    QVERIFY(PackagedStores::copyMainStore());
     stack = new NavigationControllerPro(new ViewController);
     screen->window()->setRootViewController(stack);
 }
@@ -98,7 +97,6 @@ void tst_ShouCangListViewController::init()
 void tst_ShouCangListViewController::cleanup()
 {
     screen.reset();
-    Database::resetSharedDatabase();
 }
 
 void tst_ShouCangListViewController::storeFavourites(int count, const std::function<QString(int)>& thumb)

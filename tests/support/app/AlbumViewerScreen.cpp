@@ -1,8 +1,8 @@
 #include "AlbumViewerScreen.h"
 
+#include "PackagedStores.h"
 #include "TestImages.h"
 
-#include "data/DatabaseCopier.h"
 #include "data/UserDefaultsKeys.h"
 #include "platform/net/ImageLoader.h"
 #include "platform/view/ScrollView.h"
@@ -23,8 +23,7 @@ AlbumViewerScreen::AlbumViewerScreen(const DeviceProfile& device)
 {
     BuildSettings::setServerUrl(m_server->baseUrl().toString(QUrl::StripTrailingSlash));
     UserDefaultsKeys::writeLaunchDefaults();
-    DatabaseCopier::copyIfMissing(QStringLiteral("tavo12"), QStringLiteral("rdb"),
-                                  QStringLiteral("tavo12.rdb"));
+    PackagedStores::copyMainStore();
     m_home = new PortraitViewController;
     m_nav = new NavigationControllerPro(m_home);
     m_fixture->window()->setRootViewController(m_nav);

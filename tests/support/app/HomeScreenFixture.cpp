@@ -1,6 +1,7 @@
 #include "HomeScreenFixture.h"
 
-#include "data/DatabaseCopier.h"
+#include "PackagedStores.h"
+
 #include "data/UserDefaultsKeys.h"
 #include "home/MainViewController.h"
 #include "platform/view/Window.h"
@@ -14,10 +15,8 @@
 HomeScreenFixture::HomeScreenFixture(const DeviceProfile& device)
     : m_screen(std::make_unique<ScreenTestFixture>(device, ScreenTestFixture::HiddenWindow))
 {
-    const bool listStore = DatabaseCopier::copyIfMissing(QStringLiteral("tavo12"), QStringLiteral("rdb"),
-                                                         QStringLiteral("tavo12.rdb"));
-    const bool adStore =
-        DatabaseCopier::copyIfMissing(QStringLiteral("ad"), QStringLiteral("rdb"), QStringLiteral("ad.rdb"));
+    const bool listStore = PackagedStores::copyMainStore();
+    const bool adStore = PackagedStores::copyAdStore();
     UserDefaultsKeys::writeLaunchDefaults();
     m_server = std::make_unique<TestContentServer>();
     BuildSettings::setServerUrl(m_server->baseUrl().toString());
