@@ -1,12 +1,8 @@
 // The album viewer as the application opens it: a row tap on the home list pushes it with the album's
 // values, leaving it brings back the visit's end-page advertisement, and its links open the in-app
 // browser the application installs at start-up.
-#include "data/Database.h"
-#include "data/DatabaseCopier.h"
-#include "data/Databasead.h"
 #include "data/UserDefaultsKeys.h"
 #include "home/MainViewController.h"
-#include "platform/core/DeviceProfile.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/view/ImageButton.h"
 #include "platform/view/ImageView.h"
@@ -17,14 +13,11 @@
 #include "platform/view/Transition.h"
 #include "platform/view/View.h"
 #include "platform/view/Window.h"
-#include "settings/BuildSettings.h"
 #include "ui/NavigationControllerPro.h"
 #include "ui/OpenUrlViewController.h"
 #include "viewer/DetailedViewController.h"
 
-#include "TempCaches.h"
-#include "TestClock.h"
-#include "TestContentServer.h"
+#include "HomeScreenFixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -38,9 +31,6 @@
 namespace {
 
 constexpr int kWait = 15000;
-const QString kPage1 = QStringLiteral("/jiekou/mains/p1.html");
-const QString kOnline = QStringLiteral("/jiekou/online.html");
-const QString kAds = QStringLiteral("/jiekou/endpage/ad1.html");
 
 QByteArray listPage(const QString& adshow)
 {
@@ -77,10 +67,11 @@ private:
     void openAlbum(const QJsonArray& pictures);
     QString albumPath() const;
 
-    std::unique_ptr<TempCaches> m_caches;
-    std::unique_ptr<TestClock> m_clock;
-    std::unique_ptr<TestContentServer> m_server;
-    std::unique_ptr<Window> m_window;
+    std::unique_ptr<HomeScreenFixture> m_home;
+    // The fixture's parts the tests use.
+    TestClock* m_clock = nullptr;
+    TestContentServer* m_server = nullptr;
+    Window* m_window = nullptr;
     QPointer<NavigationControllerPro> m_nav;
     QPointer<MainViewController> m_main;
     QPointer<DetailedViewController> m_viewer;
@@ -88,47 +79,34 @@ private:
 
 void tst_AlbumFromHome::init()
 {
-    DeviceProfile::setCurrent(DeviceProfile());
-    m_caches = std::make_unique<TempCaches>();
-    QVERIFY(DatabaseCopier::copyIfMissing(QStringLiteral("tavo12"), QStringLiteral("rdb"),
-                                          QStringLiteral("tavo12.rdb")));
-    QVERIFY(
-        DatabaseCopier::copyIfMissing(QStringLiteral("ad"), QStringLiteral("rdb"), QStringLiteral("ad.rdb")));
-    UserDefaultsKeys::writeLaunchDefaults();
-    m_clock = std::make_unique<TestClock>();
-    m_server = std::make_unique<TestContentServer>();
-    BuildSettings::setServerUrl(m_server->baseUrl().toString(QUrl::StripTrailingSlash));
-    m_server->setBody(
-        kOnline,
-        R"({"laiyuan":"L","laiyuanurl":"http://src.example/","laiyuanjieshao":"J","adeshonum":"2"})");
+    // The stores copied, the launch defaults written and the online configuration answered by the
+    // fixture; each test serves its own list page and advertisements.
+    m_home = std::make_unique<HomeScreenFixture>();
+    m_clock = &m_home->clock();
+    m_server = &m_home->server();
+    m_window = m_home->window();
 }
 
 void tst_AlbumFromHome::cleanup()
 {
     Transition::finishAll();
     m_clock->advance(30);
-    m_window.reset();
-    m_server.reset();
-    m_clock.reset();
-    BuildSettings::setServerUrl({});
-    Database::resetSharedDatabase();
-    Databasead::resetSharedDatabase();
-    m_caches.reset();
+    m_window = nullptr;
+    m_server = nullptr;
+    m_clock = nullptr;
+    m_home.reset();
 }
 
 void tst_AlbumFromHome::start(const QString& adshow, const QByteArray& ads)
 {
-    m_server->setBody(kPage1, listPage(adshow));
-    m_server->setBody(kAds, ads);
-    m_window = std::make_unique<Window>(DeviceProfile::current().bounds());
+    m_server->setBody(HomeScreenFixture::kPage1, listPage(adshow));
+    m_server->setBody(HomeScreenFixture::kAds, ads);
     m_main = new MainViewController;
     QSignalSpy listEnded(m_main.data(), &MainViewController::tujiListLoadEnded);
     QSignalSpy onlineEnded(m_main.data(), &MainViewController::onlineLoadEnded);
     QSignalSpy adsEnded(m_main.data(), &MainViewController::iPageAdLoadEnded);
-    m_nav = new NavigationControllerPro(m_main);
-    m_window->setRootViewController(m_nav);
-    m_window->makeKeyAndVisible();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_nav = m_home->showInWindow(m_main);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
     for (QSignalSpy* spy : {&listEnded, &onlineEnded, &adsEnded}) {
         if (spy->isEmpty())
             QVERIFY(spy->wait(kWait));
@@ -269,8 +247,7 @@ void tst_AlbumFromHome::linksOpenTheInAppBrowser()
 
     // A single tap on a picture with a copyright address.
     ImageView* image = viewer->imageViewAt(0);
-    QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, {},
-                      image->mapTo(m_window.get(), QPoint(60, 60)));
+    QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, {}, image->mapTo(m_window, QPoint(60, 60)));
     m_clock->advance(TapGestureRecognizer::doubleTapSeconds() + 0.1);
     browser = qobject_cast<OpenUrlViewController*>(m_nav->topViewController());
     QVERIFY(browser);
