@@ -5,7 +5,6 @@
 #include "data/UserDefaultsKeys.h"
 #include "data/UserSetting.h"
 #include "platform/core/DeviceProfile.h"
-#include "platform/core/SystemOpener.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/ImageLoader.h"
@@ -27,8 +26,7 @@
 #include "ui/WaitView.h"
 #include "viewer/DetailedViewControllerDelegate.h"
 
-#include "TempCaches.h"
-#include "TestClock.h"
+#include "ScreenTestFixture.h"
 #include "TestContentServer.h"
 #include "TestImages.h"
 
@@ -134,10 +132,11 @@ private:
     // n records whose pictures are 1280 x 960 JPEGs served at /<prefix><i>.jpg, caches emptied.
     QJsonArray photoAlbum(const QString& prefix, int n);
 
-    std::unique_ptr<TempCaches> m_caches;
+    std::unique_ptr<ScreenTestFixture> m_screen;
     std::unique_ptr<TestContentServer> m_server;
-    std::unique_ptr<TestClock> m_clock;
-    std::unique_ptr<Window> m_window;
+    // The fixture's clock and window.
+    TestClock* m_clock = nullptr;
+    Window* m_window = nullptr;
     QPointer<NavigationControllerPro> m_nav;
     QPointer<HomeList> m_home;
     QPointer<DetailedViewController> m_viewer;
@@ -156,36 +155,34 @@ void tst_DetailedViewController::noteBrowser()
 
 void tst_DetailedViewController::init()
 {
-    DeviceProfile::setCurrent(*DeviceProfile::parse(QStringLiteral("320x568@640x1136")));
-    m_caches = std::make_unique<TempCaches>();
+    // The window stays hidden until the stack is in it, so the home list appears as it shows. A mail
+    // link handed to the browser goes on to the system, which the fixture records and opens nothing.
+    m_screen = std::make_unique<ScreenTestFixture>(*DeviceProfile::parse(QStringLiteral("320x568@640x1136")),
+                                                   ScreenTestFixture::HiddenWindow);
+    m_clock = &m_screen->clock();
+    m_window = m_screen->window();
     m_server = std::make_unique<TestContentServer>();
     BuildSettings::setServerUrl(m_server->baseUrl().toString(QUrl::StripTrailingSlash));
     UserDefaultsKeys::writeLaunchDefaults();
-    m_clock = std::make_unique<TestClock>();
-    m_window = std::make_unique<Window>(DeviceProfile::current().bounds());
     m_home = new HomeList;
     m_nav = new NavigationControllerPro(m_home);
     m_window->setRootViewController(m_nav);
     m_window->makeKeyAndVisible();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
     m_browsers.clear();
     m_lastBrowser = nullptr;
-    // A mail link handed to the browser goes on to the system: record it, open nothing.
-    SystemOpener::setHandler([](const QUrl&) { return true; });
 }
 
 void tst_DetailedViewController::cleanup()
 {
     m_server->releaseStalled();
-    SystemOpener::setHandler({});
     // Let queued toasts run out before their window goes.
     m_clock->advance(30);
-    m_window.reset();
-    m_clock.reset();
+    m_window = nullptr;
+    m_clock = nullptr;
+    m_screen.reset();
     m_server.reset();
-    m_caches.reset();
     BuildSettings::setServerUrl(QString());
-    DeviceProfile::setCurrent(DeviceProfile());
 }
 
 DetailedViewController* tst_DetailedViewController::push(const QString& adshow)
@@ -235,7 +232,7 @@ void tst_DetailedViewController::settleOn(int page)
 
 void tst_DetailedViewController::tap(QWidget* view, QPoint at, bool twice)
 {
-    const QPoint inWindow = view->mapTo(m_window.get(), at);
+    const QPoint inWindow = view->mapTo(m_window, at);
     if (twice)
         QTest::mouseDClick(m_window->windowHandle(), Qt::LeftButton, {}, inWindow);
     else
