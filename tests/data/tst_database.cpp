@@ -1,9 +1,9 @@
 // The main store over a fresh copy of the packaged database: read marks, the cached album list and
 // favourites, with the awkward texts and table names a caller might pass.
+#include "PackagedStores.h"
 #include "TempCaches.h"
 
 #include "data/Database.h"
-#include "data/DatabaseCopier.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -76,8 +76,7 @@ private:
 void tst_Database::init()
 {
     m_caches = std::make_unique<TempCaches>();
-    QVERIFY(DatabaseCopier::copyIfMissing(QStringLiteral("tavo12"), QStringLiteral("rdb"),
-                                          QStringLiteral("tavo12.rdb")));
+    QVERIFY(PackagedStores::copyMainStore());
 }
 
 void tst_Database::cleanup()

@@ -1,7 +1,7 @@
 // The ad store: daily counters per advertisement, where one id may have more than one row.
+#include "PackagedStores.h"
 #include "TempCaches.h"
 
-#include "data/DatabaseCopier.h"
 #include "data/Databasead.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -43,8 +43,7 @@ private:
 void tst_Databasead::init()
 {
     m_caches = std::make_unique<TempCaches>();
-    QVERIFY(
-        DatabaseCopier::copyIfMissing(QStringLiteral("ad"), QStringLiteral("rdb"), QStringLiteral("ad.rdb")));
+    QVERIFY(PackagedStores::copyAdStore());
 }
 
 void tst_Databasead::cleanup()

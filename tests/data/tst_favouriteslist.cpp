@@ -1,9 +1,9 @@
 // Taking favourites back: which (index, id) pairs count, each once, the store asked once per id, and a
 // list that never shows what the store no longer holds nor drops what it still holds.
 #include "data/Database.h"
-#include "data/DatabaseCopier.h"
 #include "data/FavouritesList.h"
 
+#include "PackagedStores.h"
 #include "TempCaches.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -171,8 +171,7 @@ void tst_FavouritesList::applyRemovals()
 void tst_FavouritesList::mainStoreRefusingOneDeleteAgreesWithTheList()
 {
     TempCaches caches;
-    QVERIFY(DatabaseCopier::copyIfMissing(QStringLiteral("tavo12"), QStringLiteral("rdb"),
-                                          QStringLiteral("tavo12.rdb")));
+    QVERIFY(PackagedStores::copyMainStore());
     {
         // The store keeps "p2" whatever it is asked: a delete of it fails as a whole statement.
         SQLite::Database db(caches.filePath(QStringLiteral("tavo12.rdb")).toStdString(),
@@ -221,8 +220,7 @@ void tst_FavouritesList::mainStoreReadInTwoPartsIsOneList()
     QFETCH(qint64, firstCount);
     QFETCH(bool, readAtOnce);
     TempCaches caches;
-    QVERIFY(DatabaseCopier::copyIfMissing(QStringLiteral("tavo12"), QStringLiteral("rdb"),
-                                          QStringLiteral("tavo12.rdb")));
+    QVERIFY(PackagedStores::copyMainStore());
     // Stored out of name order: the list keeps the store's order.
     QStringList stored = tenIds();
     std::reverse(stored.begin(), stored.end());
