@@ -230,8 +230,7 @@ void MainViewController::toLink()
 void MainViewController::createTujiListTable()
 {
     const QRectF bounds = View::frame(view());
-    // Before 7.0 the bars sit above the screen's view; from 7.0 on the view also runs under them.
-    const qreal barsHeight = DeviceProfile::current().systemVersionNumber() < 7.0 ? 44 : 64;
+    const qreal barsHeight = TitleBarBuilder::barsHeight();
     tujiLIstTable = new TableView(QRectF(0, 0, bounds.width(), bounds.height() - barsHeight),
                                   TableView::Style::Plain, view());
     tujiLIstTable->setSeparatorStyleNone(true);

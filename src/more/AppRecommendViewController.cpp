@@ -3,7 +3,6 @@
 #include "more/AppRecommendAnswer.h"
 #include "more/AppTableViewCell.h"
 #include "platform/core/Bundle.h"
-#include "platform/core/DeviceProfile.h"
 #include "platform/core/SystemOpener.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/ImageLoader.h"
@@ -64,7 +63,7 @@ void AppRecommendViewController::cs()
 void AppRecommendViewController::createAppTable()
 {
     const QRectF bounds = View::frame(view());
-    const qreal barsHeight = DeviceProfile::current().systemVersionNumber() < 7.0 ? 44 : 64;
+    const qreal barsHeight = TitleBarBuilder::barsHeight();
     _appTableview = new TableView(QRectF(0, 0, bounds.width(), bounds.height() - barsHeight),
                                   TableView::Style::Plain, view());
     _appTableview->setDataSource(this);

@@ -92,7 +92,7 @@ void OpenUrlViewController::createWebView()
     const QRectF bounds = View::frame(view());
     // Before 7.0 the bars sit above the screen's view; from 7.0 on the view also runs under the
     // status bar and the navigation bar.
-    const qreal barsHeight = DeviceProfile::current().systemVersionNumber() < 7.0 ? 44 : 64;
+    const qreal barsHeight = TitleBarBuilder::barsHeight();
     webview1 = new WebView(QRectF(0, 0, bounds.width(), bounds.height() - barsHeight), view());
     webview1->setDelegate(this);
     webview1->show();

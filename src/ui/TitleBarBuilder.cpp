@@ -1,5 +1,6 @@
 #include "ui/TitleBarBuilder.h"
 
+#include "platform/core/DeviceProfile.h"
 #include "platform/view/ImageButton.h"
 #include "platform/view/Images.h"
 #include "platform/view/Label.h"
@@ -57,4 +58,9 @@ ImageButton* TitleBarBuilder::moreButton(ViewController* screen, std::function<v
     screen->navigationItem().setRightBarButtonItem(button);
     refreshBar(screen);
     return button;
+}
+
+double TitleBarBuilder::barsHeight()
+{
+    return DeviceProfile::current().systemVersionNumber() < 7.0 ? 44 : 64;
 }

@@ -25,4 +25,8 @@ public:
     // screen's right bar item; a release inside it calls `onClick` while the screen lives. The
     // navigation item owns the button.
     static ImageButton* moreButton(ViewController* screen, std::function<void()> onClick);
+    // How much shorter than its view a pushed screen makes its table or page: before system 7.0 the
+    // bars sit above the view (44); from 7.0 on the view also runs under the status and navigation
+    // bars (64).
+    static double barsHeight();
 };
