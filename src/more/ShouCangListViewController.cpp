@@ -223,7 +223,7 @@ TableViewCell* ShouCangListViewController::tableViewCellForRowAtIndexPath(TableV
     if (!cell)
         cell = new ShoucangCell(TableViewCell::Style::Default, QStringLiteral("cell"));
     // A touched row shows no highlight.
-    cell->setSelectedBackgroundView(new View(View::frame(cell)));
+    cell->useClearSelectedBackground();
     // The picture is decoded at the size it is shown: give the cell the row's size before loading.
     View::setFrame(cell, QRectF(0, 0, View::frame(tableView).width(), qreal(hanggao)));
 
