@@ -36,6 +36,8 @@ constexpr double kDefaultWholeTimeOutSeconds = 60.0;
 // and every later picture is then carved from a thread's heap arena, where its pages stay resident
 // after it is freed, so paging through pictures kept adding resident memory well past what the pages
 // on screen hold. With the threshold fixed, each picture's pages go back to the system when it is freed.
+// It holds for the whole process: every buffer of 256 KB or more (a window snapshot too) is a fresh
+// mapping whose pages are touched anew, a fraction of a millisecond for a full-screen one.
 void keepLargeBuffersMapped()
 {
 #if defined(__GLIBC__)
