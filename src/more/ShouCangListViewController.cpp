@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -61,7 +62,10 @@ void ShouCangListViewController::viewDidLoad()
 void ShouCangListViewController::viewWillAppear(bool animated)
 {
     PortraitViewController::viewWillAppear(animated);
-    showList();
+    // The first time, the table reads the list as it is first laid out, and a reload now would only
+    // build its first rows twice. Coming back, the viewer above may have shortened the list.
+    if (std::exchange(m_appearedBefore, true))
+        showList();
 }
 
 void ShouCangListViewController::showList()
@@ -219,7 +223,7 @@ TableViewCell* ShouCangListViewController::tableViewCellForRowAtIndexPath(TableV
     if (!cell)
         cell = new ShoucangCell(TableViewCell::Style::Default, QStringLiteral("cell"));
     // A touched row shows no highlight.
-    cell->setSelectedBackgroundView(new View(View::frame(cell)));
+    cell->useClearSelectedBackground();
     // The picture is decoded at the size it is shown: give the cell the row's size before loading.
     View::setFrame(cell, QRectF(0, 0, View::frame(tableView).width(), qreal(hanggao)));
 

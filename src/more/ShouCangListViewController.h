@@ -75,4 +75,5 @@ private:
     void readRestOfList();
 
     OpenFavourite m_openFavourite;
+    bool m_appearedBefore = false;
 };

@@ -58,3 +58,12 @@ void ShoucangCell::layoutSubviews()
         View::setFrame(card, m_designCard.adjusted(0, 0, grow, 0));
     View::setFrame(shoucangPic, m_designPic.adjusted(0, 0, grow, 0));
 }
+
+void ShoucangCell::useClearSelectedBackground()
+{
+    if (m_clearSelectedBackground && selectedBackgroundView() == m_clearSelectedBackground)
+        return;
+    auto* clear = new View(View::frame(this));
+    m_clearSelectedBackground = clear;
+    setSelectedBackgroundView(clear);
+}

@@ -26,10 +26,14 @@ public:
     // The resource is drawn for one width; the card and its picture follow the row's width, keeping
     // the resource's margins.
     void layoutSubviews() override;
+    // A touched row shows no highlight: a clear view stands in for the selected background. It is
+    // made once and kept while the cell is reused for other rows.
+    void useClearSelectedBackground();
 
     QPointer<ImageView> shoucangPic;
 
 private:
+    QPointer<QWidget> m_clearSelectedBackground;
     qreal m_designWidth = 0;
     QRectF m_designCard;
     QRectF m_designPic;

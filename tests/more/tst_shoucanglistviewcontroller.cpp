@@ -49,6 +49,18 @@ template <class T> QList<T*> direct(QWidget* root)
     return root->findChildren<T*>(Qt::FindDirectChildrenOnly);
 }
 
+// Counts how often the table asks for each row's cell.
+class CountingList : public ShouCangListViewController
+{
+public:
+    QMap<int, int> asked;
+    TableViewCell* tableViewCellForRowAtIndexPath(TableView* tableView, const IndexPath& indexPath) override
+    {
+        ++asked[indexPath.row];
+        return ShouCangListViewController::tableViewCellForRowAtIndexPath(tableView, indexPath);
+    }
+};
+
 } // namespace
 
 class tst_ShouCangListViewController : public QObject
@@ -66,6 +78,7 @@ private slots:
     void rowsAndTable_data();
     void rowsAndTable();
     void longListReadsTheRestAfterItsFirstPaint();
+    void firstRowsAreBuiltOnceThenReloadedOnReturn();
     void tapHandsTheViewerTheListItself();
     void backButtonPopsOnlyThisScreen();
     void reusedCellWithUnusableThumbShowsNoPicture_data();
@@ -317,6 +330,27 @@ void tst_ShouCangListViewController::longListReadsTheRestAfterItsFirstPaint()
     QTRY_VERIFY(list->tujiListArray->isFullyRead());
     QCOMPARE(list->tujiListArray->size(), 40);
     QCOMPARE(list->tujiListArray->recordAt(39)->ids(), std::optional<QString>(QStringLiteral("p39")));
+}
+
+void tst_ShouCangListViewController::firstRowsAreBuiltOnceThenReloadedOnReturn()
+{
+    storeFavourites(4);
+    auto* counting = new CountingList;
+    list = counting;
+    stack->pushViewControllerAnimated(list, true);
+    screen->clock().advance(kSlide);
+    QVERIFY(screen->waitForWindow());
+    // The rows of the first screen (603 points of 250-point rows) are built once each as it shows.
+    const QMap<int, int> once{{0, 1}, {1, 1}, {2, 1}};
+    QCOMPARE(counting->asked, once);
+
+    // Coming back, the table reads the list again: the viewer above may have shortened it.
+    counting->asked.clear();
+    coverList();
+    uncoverList({1});
+    screen->clock().advance(kSlide);
+    QCOMPARE(list->tujiLIstTable->numberOfRowsInSection(0), 3);
+    QCOMPARE(counting->asked, once);
 }
 
 void tst_ShouCangListViewController::tapHandsTheViewerTheListItself()

@@ -17,6 +17,10 @@
 #include <cmath>
 #include <unordered_map>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 // The view's current load, so a new load or a cancel can find it without a table keyed by pointers.
@@ -26,6 +30,21 @@ constexpr double kDefaultTimeOutSeconds = 15.0;
 // However steadily a picture trickles in, its download ends by then, so it cannot hold a download
 // slot (and the pictures queued behind it) for ever.
 constexpr double kDefaultWholeTimeOutSeconds = 60.0;
+
+// Decoded pictures are large buffers that live briefly, made on worker threads and let go on the UI
+// thread. Left to itself, glibc raises its mmap threshold to the size of the first such buffer freed,
+// and every later picture is then carved from a thread's heap arena, where its pages stay resident
+// after it is freed, so paging through pictures kept adding resident memory well past what the pages
+// on screen hold. With the threshold fixed, each picture's pages go back to the system when it is freed.
+// It holds for the whole process: every buffer of 256 KB or more (a window snapshot too) is a fresh
+// mapping whose pages are touched anew, a fraction of a millisecond for a full-screen one.
+void keepLargeBuffersMapped()
+{
+#if defined(__GLIBC__)
+    static const bool done = [] { return mallopt(M_MMAP_THRESHOLD, 256 * 1024) == 1; }();
+    Q_UNUSED(done)
+#endif
+}
 
 bool isSupported(const QUrl& url)
 {
@@ -129,6 +148,7 @@ ImageLoader& ImageLoader::shared()
 
 ImageLoader::ImageLoader(QObject* parent) : QObject(parent), d(std::make_unique<Private>())
 {
+    keepLargeBuffersMapped();
     d->pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 2, 4));
     ImageDownloadQueue::Handlers handlers;
     handlers.received = [this](const QString& key, const QByteArray& data) { onDataReceived(key, data); };

@@ -10,6 +10,7 @@
 #include "platform/view/View.h"
 
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -230,23 +231,37 @@ LayoutResource::Result LayoutResource::load(const QString& name, QObject* owner)
         return result;
     }
     const QString folder = folderOverride().isEmpty() ? QStringLiteral(":/layouts") : folderOverride();
-    QFile file(folder + u'/' + name + QStringLiteral(".json"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = QStringLiteral("no layout \"%1\"").arg(name);
-        return result;
-    }
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
-    const QJsonValue objects = document.object().value(QLatin1String("objects"));
-    if (!document.isObject() || !objects.isArray()) {
-        result.error = parseError.error != QJsonParseError::NoError ? parseError.errorString()
-                                                                    : QStringLiteral("no \"objects\" array");
-        return result;
+    const QString path = folder + u'/' + name + QStringLiteral(".json");
+    // The packaged layouts never change while the program runs: each is read and parsed once, so a
+    // table building its first rows from one does not parse it again for every row.
+    static QHash<QString, QJsonArray> packaged;
+    const bool isPackaged = path.startsWith(QLatin1String(":/"));
+    QJsonArray objectArray;
+    if (const auto cached = packaged.constFind(path); isPackaged && cached != packaged.constEnd()) {
+        objectArray = *cached;
+    } else {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            result.error = QStringLiteral("no layout \"%1\"").arg(name);
+            return result;
+        }
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+        const QJsonValue objects = document.object().value(QLatin1String("objects"));
+        if (!document.isObject() || !objects.isArray()) {
+            result.error = parseError.error != QJsonParseError::NoError
+                               ? parseError.errorString()
+                               : QStringLiteral("no \"objects\" array");
+            return result;
+        }
+        objectArray = objects.toArray();
+        if (isPackaged)
+            packaged.insert(path, objectArray);
     }
 
     Builder builder;
     std::vector<std::unique_ptr<QWidget>> made;
-    for (const QJsonValue& value : objects.toArray()) {
+    for (const QJsonValue& value : std::as_const(objectArray)) {
         std::unique_ptr<QWidget> view = value.isObject() ? builder.build(value.toObject()) : nullptr;
         if (!view) {
             result.error = builder.error.isEmpty() ? QStringLiteral("a top-level object is not an object")

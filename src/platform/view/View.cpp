@@ -17,7 +17,7 @@ constexpr qreal kInvisibleAlpha = 0.01;
 
 void applyVisibility(QWidget* view)
 {
-    const bool hidden = view->property(kHidden).toBool();
+    const bool hidden = View::isHidden(view);
     const qreal alpha = View::alpha(view);
     const qreal scale = View::scale(view);
     const bool visible = !hidden && alpha >= kInvisibleAlpha;
@@ -80,15 +80,19 @@ void View::paintEvent(QPaintEvent*)
     if (m_background.alpha() == 0 && m_pattern.isNull() && m_borderWidth <= 0)
         return;
     QPainter p(this);
+    const QBrush brush = m_pattern.isNull() ? QBrush(m_background) : QBrush(m_pattern);
+    if (m_cornerRadius <= 0 && m_borderWidth <= 0) {
+        // A plain rectangle: filled directly, not through the path rasterizer, which costs a list
+        // several times more for the backgrounds of every row it draws.
+        p.fillRect(rect(), brush);
+        return;
+    }
     p.setRenderHint(QPainter::Antialiasing, m_cornerRadius > 0);
     QPainterPath path;
     const QRectF r =
         QRectF(rect()).adjusted(m_borderWidth / 2, m_borderWidth / 2, -m_borderWidth / 2, -m_borderWidth / 2);
     path.addRoundedRect(r, m_cornerRadius, m_cornerRadius);
-    if (!m_pattern.isNull())
-        p.fillPath(path, QBrush(m_pattern));
-    else
-        p.fillPath(path, m_background);
+    p.fillPath(path, brush);
     if (m_borderWidth > 0) {
         p.setPen(QPen(m_borderColor, m_borderWidth));
         p.drawPath(path);
@@ -120,30 +124,44 @@ void View::setCenter(QWidget* view, const QPointF& center)
 
 void View::setAlpha(QWidget* view, qreal alpha)
 {
-    view->setProperty(kAlpha, std::clamp(alpha, 0.0, 1.0));
+    alpha = std::clamp(alpha, 0.0, 1.0);
+    if (auto* own = qobject_cast<View*>(view))
+        own->m_alphaState = alpha;
+    else
+        view->setProperty(kAlpha, alpha);
     applyVisibility(view);
 }
 
 qreal View::alpha(const QWidget* view)
 {
+    if (const auto* own = qobject_cast<const View*>(view))
+        return own->m_alphaState;
     const QVariant v = view->property(kAlpha);
     return v.isValid() ? v.toReal() : 1.0;
 }
 
 void View::setHidden(QWidget* view, bool hidden)
 {
-    view->setProperty(kHidden, hidden);
+    if (auto* own = qobject_cast<View*>(view))
+        own->m_hiddenState = hidden;
+    else
+        view->setProperty(kHidden, hidden);
     applyVisibility(view);
 }
 
 bool View::isHidden(const QWidget* view)
 {
+    if (const auto* own = qobject_cast<const View*>(view))
+        return own->m_hiddenState;
     return view->property(kHidden).toBool();
 }
 
 void View::setScale(QWidget* view, qreal scale)
 {
-    view->setProperty(kScale, scale);
+    if (auto* own = qobject_cast<View*>(view))
+        own->m_scaleState = scale;
+    else
+        view->setProperty(kScale, scale);
     applyVisibility(view);
     // Touches follow what is drawn while the view is scaled.
     auto* router = view->findChild<ScaledTouchRouter*>(QString(), Qt::FindDirectChildrenOnly);
@@ -155,6 +173,8 @@ void View::setScale(QWidget* view, qreal scale)
 
 qreal View::scale(const QWidget* view)
 {
+    if (const auto* own = qobject_cast<const View*>(view))
+        return own->m_scaleState;
     const QVariant v = view->property(kScale);
     return v.isValid() ? v.toReal() : 1.0;
 }

@@ -62,6 +62,12 @@ private:
     QColor m_background = Qt::transparent;
     QPixmap m_pattern;
     qreal m_cornerRadius = 0;
+    // The view state that setHidden, setAlpha and setScale keep. Other widgets keep it in dynamic
+    // properties; a View keeps it here, as a list asks for it several times for every row it builds
+    // and a property lookup first searches every declared property of the class by name.
+    bool m_hiddenState = false;
+    qreal m_alphaState = 1;
+    qreal m_scaleState = 1;
     qreal m_borderWidth = 0;
     QColor m_borderColor;
 };
