@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 
 QWebEngineProfile* WebProfile::shared()
@@ -21,6 +23,17 @@ QWebEngineProfile* WebProfile::shared()
         settings->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
         QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile,
                          [](QWebEngineDownloadRequest* download) { download->cancel(); });
+        // A finger drag never drags a picture or a selection out of a page. With a mouse the engine
+        // would start a desktop drag-and-drop, which on X11 also swallows the next click anywhere in
+        // the window (a back button pressed right after dragging a picture did nothing).
+        QWebEngineScript noDrag;
+        noDrag.setName(QStringLiteral("lumivista-no-drag"));
+        noDrag.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        noDrag.setWorldId(QWebEngineScript::ApplicationWorld);
+        noDrag.setRunsOnSubFrames(true);
+        noDrag.setSourceCode(QStringLiteral(
+            "document.addEventListener('dragstart', function (e) { e.preventDefault(); }, true);"));
+        profile->scripts()->insert(noDrag);
     }
     return profile;
 }

@@ -102,6 +102,7 @@ private slots:
     void destroyedDelegateDetachesItself();
     void profileIsLockedDown();
     void pagesGetNoPermissionsNoDialogsNoLogInsNoDownloads();
+    void picturesCannotBeDraggedOutOfAPage();
 
 private:
     void loadAndWait(const QUrl& url);
@@ -677,6 +678,21 @@ void tst_WebView::pagesGetNoPermissionsNoDialogsNoLogInsNoDownloads()
     QTRY_VERIFY_WITH_TIMEOUT(download, kLoadTimeout);
     QTRY_COMPARE_WITH_TIMEOUT(download->state(), QWebEngineDownloadRequest::DownloadCancelled, kLoadTimeout);
     disconnect(connection);
+}
+
+void tst_WebView::picturesCannotBeDraggedOutOfAPage()
+{
+    // The page's own drag handler still hears the drag; only the drag itself is refused.
+    m_server.setBody(QStringLiteral("/drag.html"),
+                     page("drag", "<img src='data:image/gif;base64,R0lGODlhAQABAAAAACw='>"
+                                  "<script>document.addEventListener('dragstart',"
+                                  " function () { document.title = 'heard'; });</script>"));
+    loadAndWait(m_server.url(QStringLiteral("/drag.html")));
+    const QString drag =
+        QStringLiteral("(function () { var e = new DragEvent('dragstart', {cancelable: true, bubbles: true});"
+                       " document.querySelector('img').dispatchEvent(e); return e.defaultPrevented + ' ' + "
+                       "document.title; })()");
+    QCOMPARE(evaluate(drag), QVariant(QStringLiteral("true heard")));
 }
 
 QTEST_MAIN(tst_WebView)
