@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QStringDecoder>
 
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -26,7 +27,7 @@ bool isRemoved(char c)
 
 // One pass over a cleaned body that holds an object of texts and arrays of objects of texts and
 // texts, the shape the server writes. It answers nothing at the first thing outside that shape
-// (a number, a literal, a control character, a byte-order mark, deeper nesting, a syntax error),
+// (a number, a literal, a byte-order mark, deeper nesting, a syntax error),
 // and the general reader then decides.
 class PlainAnswer
 {
@@ -98,22 +99,17 @@ private:
         ++m_at;
         return true;
     }
-    // A text without control characters (the body holds no backslash, so no escapes either).
+    // A text. The body holds no backslash, so no escape either: the text ends at the next quote.
+    // Control characters stand in texts as they are, as the general reader keeps them.
     bool text(QByteArrayView* out)
     {
         if (!take('"'))
             return false;
-        const char* start = m_at;
-        while (m_at != m_end && *m_at != '"') {
-            const auto c = static_cast<unsigned char>(*m_at);
-            if (c < 0x20 || c == 0x7F)
-                return false;
-            ++m_at;
-        }
-        if (m_at == m_end)
+        const auto* close = static_cast<const char*>(std::memchr(m_at, '"', size_t(m_end - m_at)));
+        if (!close)
             return false;
-        *out = QByteArrayView(start, m_at - start);
-        ++m_at;
+        *out = QByteArrayView(m_at, close - m_at);
+        m_at = close + 1;
         return true;
     }
     // The picture array: objects of texts (records) and texts (which add nothing).

@@ -26,7 +26,7 @@ public:
     // Records read already.
     static AlbumRecords fromList(QList<DetailedItem> records);
     // Records read on demand from `body`, each span an object whose members are all texts, with no
-    // escape sequence, no control character and no white space but spaces.
+    // escape sequence and no white space but spaces.
     static AlbumRecords fromSpans(QByteArray body, std::vector<Span> spans);
 
     qsizetype size() const;
