@@ -91,6 +91,8 @@ private slots:
 
     void serves_data();
     void serves();
+    void compression_data();
+    void compression();
     void refusesTakenPortAndMissingRoot();
 
 private:
@@ -551,6 +553,32 @@ void tst_SampleContent::serves()
         QCOMPARE(QString::fromStdString(res->get_header_value("Content-Type")), contentType);
     if (!file.isEmpty())
         QCOMPARE(QByteArray::fromStdString(res->body), readAll(tree() + u'/' + file));
+}
+
+void tst_SampleContent::compression_data()
+{
+    QTest::addColumn<QString>("accepted");
+    QTest::addColumn<QString>("encoding");
+    QTest::newRow("gzip and brotli: gzip") << QStringLiteral("gzip, deflate, br") << QStringLiteral("gzip");
+    QTest::newRow("brotli alone: none") << QStringLiteral("br") << QString();
+    QTest::newRow("nothing named") << QString() << QString();
+}
+
+void tst_SampleContent::compression()
+{
+    // Never brotli, whose slowest setting the server would use: seconds for a long album's answer.
+    QFETCH(QString, accepted);
+    QFETCH(QString, encoding);
+    httplib::Client client("127.0.0.1", m_server->port());
+    httplib::Headers headers;
+    if (!accepted.isEmpty())
+        headers.emplace("Accept-Encoding", accepted.toStdString());
+    const QString file = QStringLiteral("jiekou/albums/a3001.html");
+    const auto res = client.Get("/" + file.toStdString(), headers);
+    QVERIFY(res);
+    QCOMPARE(res->status, 200);
+    QCOMPARE(QString::fromStdString(res->get_header_value("Content-Encoding")), encoding);
+    QCOMPARE(QByteArray::fromStdString(res->body), readAll(tree() + u'/' + file));
 }
 
 void tst_SampleContent::refusesTakenPortAndMissingRoot()
