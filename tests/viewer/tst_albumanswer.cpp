@@ -175,7 +175,10 @@ void tst_AlbumAnswer::readingsAgree_data()
     row("empty object", "{}");
     row("empty keys and texts", R"({"":"","picture":[{"":"","id":""}]})");
     row("multi-byte text", "{\"picture\":[{\"title\":\"\xe4\xb8\xad\xe6\x96\x87 \xf0\x9f\x93\xb7\"}]}");
-    row("control character in a text", "{\"picture\":[{\"title\":\"a\x01" "b\"}]}");
+    row("noncharacters and a mark inside a text",
+        "{\"picture\":[{\"title\":\"\xef\xbf\xbe\xef\xbb\xbf\xf4\x8f\xbf\xbf\"}]}");
+    row("control character in a text", "{\"picture\":[{\"title\":\"a\x01"
+                                       "b\"}]}");
     row("delete character in a text", "{\"picture\":[{\"title\":\"a\x7f\"}]}");
     row("number member", R"({"counttotal":0,"picture":[{"id":1.5e3}]})");
     row("literal member", R"({"picture":[{"id":"1","copyright":null,"type":true}]})");
