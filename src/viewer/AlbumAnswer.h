@@ -1,9 +1,8 @@
 #pragma once
 
-#include "data/DetailedItem.h"
+#include "viewer/AlbumRecords.h"
 
 #include <QByteArray>
-#include <QList>
 #include <QString>
 #include <QUrl>
 
@@ -22,7 +21,7 @@ public:
     struct Result
     {
         Outcome outcome = Outcome::Unreadable;
-        QList<DetailedItem> records;
+        AlbumRecords records;
     };
 
     // "<server>/jiekou/albums/a<id>.html" with simplified characters on, "<server>/jiekou/album/a<id>.html"
@@ -34,6 +33,10 @@ public:
     // the body is not valid UTF-8.
     static QString cleanBody(const QByteArray& body, bool* ok = nullptr);
 
-    // Reads a whole answer, whatever its HTTP status.
+    // Reads a whole answer, whatever its HTTP status. An answer made of texts alone (the usual one)
+    // is checked in one pass and its records are read when first asked for; any other goes through
+    // the general JSON reader. Both readings give the same outcome and the same records.
     static Result read(const QByteArray& body);
+    // The general reading alone: every record read at once.
+    static Result readGeneral(const QByteArray& body);
 };

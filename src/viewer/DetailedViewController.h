@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/DetailedItem.h"
 #include "platform/net/HttpRequestDelegate.h"
+#include "viewer/AlbumRecords.h"
 #include "viewer/PicturePage.h"
 #include "viewer/PictureViewerController.h"
 #include "viewer/ViewerGeometry.h"
@@ -62,7 +62,7 @@ public:
 
     // State.
     std::shared_ptr<HttpRequest> picListRequest;
-    QList<DetailedItem> picListArray;
+    AlbumRecords picListArray;
     QPixmap bigwait;
     qint64 space = 8;
     // The end-of-album page, and the zoom view and image view built last.

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -80,6 +81,7 @@ private slots:
     void photographs();
     void recommendations_data();
     void recommendations();
+    void largeAlbums();
 
     void upToDateTreeIsKept();
     void otherBaseRewritesTheTree();
@@ -89,11 +91,14 @@ private slots:
 
     void serves_data();
     void serves();
+    void compression_data();
+    void compression();
     void refusesTakenPortAndMissingRoot();
 
 private:
     QString tree() const { return m_dir.path() + QStringLiteral("/tree"); }
-    QString fileForUrl(const QString& url) const;
+    // The file of the tree (by default the shared one) that the server answers `url` with.
+    QString fileForUrl(const QString& url, const QString& root = QString()) const;
 
     QTemporaryDir m_dir;
     std::unique_ptr<ContentServer> m_server;
@@ -128,7 +133,7 @@ void tst_SampleContent::cleanupTestCase()
         m_serving.join();
 }
 
-QString tst_SampleContent::fileForUrl(const QString& url) const
+QString tst_SampleContent::fileForUrl(const QString& url, const QString& root) const
 {
     if (!url.startsWith(kBase + u'/'))
         return {};
@@ -139,7 +144,7 @@ QString tst_SampleContent::fileForUrl(const QString& url) const
         path = QStringLiteral("/share/%1.html").arg(match.captured(1));
     else if (path == QLatin1String("/mbpreview/index.php"))
         path = QStringLiteral("/mbpreview/index.html");
-    return tree() + path;
+    return (root.isEmpty() ? tree() : root) + path;
 }
 
 void tst_SampleContent::listPages_data()
@@ -337,6 +342,90 @@ void tst_SampleContent::recommendations()
     }
 }
 
+void tst_SampleContent::largeAlbums()
+{
+    QTemporaryDir dir;
+    const QString out = dir.path() + QStringLiteral("/content");
+    QCOMPARE(ContentGenerator(kBase, 1).generate(out), ContentGenerator::Outcome::Written);
+    int smallFiles = 0;
+    for (QDirIterator it(out, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();
+         it.next())
+        ++smallFiles;
+    // A tree without them is not taken as up to date.
+    ContentGenerator generator(kBase, 1, true);
+    QCOMPARE(generator.generate(out), ContentGenerator::Outcome::Written);
+    QVERIFY2(generator.errorString().isEmpty(), qPrintable(generator.errorString()));
+    QCOMPARE(ContentGenerator(kBase, 1, true).generate(out), ContentGenerator::Outcome::UpToDate);
+
+    // Listed after the other albums.
+    QString error;
+    const QJsonObject list = parseObject(readAll(out + QStringLiteral("/jiekou/mains/p1.html")), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(list.value(QStringLiteral("total")).toString(), QStringLiteral("3"));
+    QStringList ids;
+    for (const QJsonValue& album : list.value(QStringLiteral("album")).toArray()) {
+        ids << album.toObject().value(QStringLiteral("id")).toString();
+        QVERIFY(
+            QFileInfo(fileForUrl(album.toObject().value(QStringLiteral("url")).toString(), out)).isFile());
+    }
+    QCOMPARE(ids, (QStringList{QStringLiteral("3001"), QLatin1String(SampleCatalog::webAlbumId),
+                               QLatin1String(SampleCatalog::longAlbumId)}));
+
+    const auto records = [&](const QString& folder, const char* id) {
+        QString parseError;
+        const QJsonObject answer =
+            parseObject(cleanedAlbumBody(readAll(
+                            out + QStringLiteral("/jiekou/%1/a%2.html").arg(folder, QLatin1String(id)))),
+                        &parseError);
+        const QJsonArray pictures = answer.value(QStringLiteral("picture")).toArray();
+        return answer.value(QStringLiteral("counttotal")).toString() == QString::number(pictures.size())
+                   ? pictures
+                   : QJsonArray();
+    };
+    for (const QString& folder : {QStringLiteral("album"), QStringLiteral("albums")}) {
+        // 100 web pages, each a page of the tree showing a photograph of the tree.
+        const QJsonArray web = records(folder, SampleCatalog::webAlbumId);
+        QCOMPARE(web.size(), SampleCatalog::webAlbumPages);
+        QSet<QString> pages;
+        for (const QJsonValue& v : web) {
+            const QJsonObject pic = v.toObject();
+            QCOMPARE(pic.value(QStringLiteral("type")).toString(), QStringLiteral("web"));
+            const QString page = fileForUrl(pic.value(QStringLiteral("weburl")).toString(), out);
+            QVERIFY2(QFileInfo(page).isFile(), qPrintable(page));
+            pages.insert(page);
+            static const QRegularExpression image(QStringLiteral("<img src=\"([^\"]+)\""));
+            const QString html = QString::fromUtf8(readAll(page));
+            const auto shown = image.match(html);
+            QVERIFY2(shown.hasMatch(), qPrintable(page));
+            QVERIFY(QFileInfo(fileForUrl(shown.captured(1), out)).isFile());
+        }
+        QCOMPARE(pages.size(), SampleCatalog::webAlbumPages);
+
+        // 10,000 pictures that show the tree's photographs again and again.
+        const QJsonArray pictures = records(folder, SampleCatalog::longAlbumId);
+        QCOMPARE(pictures.size(), SampleCatalog::longAlbumPictures);
+        QSet<QString> pictureIds, thumbs;
+        for (const QJsonValue& v : pictures) {
+            const QJsonObject pic = v.toObject();
+            QCOMPARE(pic.value(QStringLiteral("type")).toString(), QStringLiteral("pic"));
+            pictureIds.insert(pic.value(QStringLiteral("id")).toString());
+            thumbs.insert(pic.value(QStringLiteral("thumb")).toString());
+        }
+        QCOMPARE(pictureIds.size(), SampleCatalog::longAlbumPictures);
+        QVERIFY(thumbs.size() <= PhotoPainter::sceneCount);
+        for (const QString& thumb : std::as_const(thumbs))
+            QVERIFY(QFileInfo(fileForUrl(thumb, out)).isFile());
+    }
+
+    // The tree grows by the web pages, their share pages and the four answers, and by no file for
+    // any of the 10,000 pictures.
+    int largeFiles = 0;
+    for (QDirIterator it(out, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();
+         it.next())
+        ++largeFiles;
+    QCOMPARE(largeFiles, smallFiles + 2 * SampleCatalog::webAlbumPages + 4);
+}
+
 void tst_SampleContent::upToDateTreeIsKept()
 {
     QTemporaryDir dir;
@@ -464,6 +553,32 @@ void tst_SampleContent::serves()
         QCOMPARE(QString::fromStdString(res->get_header_value("Content-Type")), contentType);
     if (!file.isEmpty())
         QCOMPARE(QByteArray::fromStdString(res->body), readAll(tree() + u'/' + file));
+}
+
+void tst_SampleContent::compression_data()
+{
+    QTest::addColumn<QString>("accepted");
+    QTest::addColumn<QString>("encoding");
+    QTest::newRow("gzip and brotli: gzip") << QStringLiteral("gzip, deflate, br") << QStringLiteral("gzip");
+    QTest::newRow("brotli alone: none") << QStringLiteral("br") << QString();
+    QTest::newRow("nothing named") << QString() << QString();
+}
+
+void tst_SampleContent::compression()
+{
+    // Never brotli, whose slowest setting the server would use: seconds for a long album's answer.
+    QFETCH(QString, accepted);
+    QFETCH(QString, encoding);
+    httplib::Client client("127.0.0.1", m_server->port());
+    httplib::Headers headers;
+    if (!accepted.isEmpty())
+        headers.emplace("Accept-Encoding", accepted.toStdString());
+    const QString file = QStringLiteral("jiekou/albums/a3001.html");
+    const auto res = client.Get("/" + file.toStdString(), headers);
+    QVERIFY(res);
+    QCOMPARE(res->status, 200);
+    QCOMPARE(QString::fromStdString(res->get_header_value("Content-Encoding")), encoding);
+    QCOMPARE(QByteArray::fromStdString(res->body), readAll(tree() + u'/' + file));
 }
 
 void tst_SampleContent::refusesTakenPortAndMissingRoot()

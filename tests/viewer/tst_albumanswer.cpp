@@ -15,6 +15,9 @@ private slots:
     void answers_data();
     void answers();
     void recordFields();
+    void readingsAgree_data();
+    void readingsAgree();
+    void recordsKeepTheirAddress();
 };
 
 void tst_AlbumAnswer::address_data()
@@ -149,6 +152,76 @@ void tst_AlbumAnswer::recordFields()
     QCOMPARE(second.ids(), std::optional<QString>("5"));
     QVERIFY(!second.author().has_value());
     QVERIFY(!second.copyright().has_value());
+}
+
+// The one-pass reading of plain answers against the general JSON reading: each body must give the
+// same outcome and the same records either way, whichever reading takes it.
+void tst_AlbumAnswer::readingsAgree_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    const auto row = [](const char* name, const QByteArray& body) { QTest::newRow(name) << body; };
+    row("plain", R"({"counttotal":"2","picture":[{"id":"1","type":"pic","thumb":"http://h/1.jpg"},)"
+                 R"({"id":"2","type":"web","weburl":"http://h/w.html"}]})");
+    row("spaces everywhere",
+        R"(  {  "picture"  :  [  {  "id"  :  "1"  }  ,  {  }  ]  ,  "counttotal" : "1" }  )");
+    row("raw breaks, tabs and backslashes", "{\n\t\"picture\":[{\"content\":\"a\\nb\\\\c\"}]}\r\n");
+    row("member named twice in a record", R"({"picture":[{"id":"1","id":"2","title":"t"}]})");
+    row("picture named twice", R"({"picture":[{"id":"1"}],"picture":[{"id":"2"},{"id":"3"}]})");
+    row("picture then a text", R"({"picture":[{"id":"1"}],"picture":"none"})");
+    row("counttotal named twice", R"({"counttotal":"0","counttotal":"4","picture":[{"id":"1"}]})");
+    row("counttotal 0 last", R"({"counttotal":"4","counttotal":"0","picture":[{"id":"1"}]})");
+    row("texts among the records", R"({"picture":["x",{"id":"1"},""]})");
+    row("unknown members", R"({"extra":"x","picture":[{"id":"1","other":"y"}]})");
+    row("empty object", "{}");
+    row("empty keys and texts", R"({"":"","picture":[{"":"","id":""}]})");
+    row("multi-byte text", "{\"picture\":[{\"title\":\"\xe4\xb8\xad\xe6\x96\x87 \xf0\x9f\x93\xb7\"}]}");
+    row("noncharacters and a mark inside a text",
+        "{\"picture\":[{\"title\":\"\xef\xbf\xbe\xef\xbb\xbf\xf4\x8f\xbf\xbf\"}]}");
+    row("control character in a text", "{\"picture\":[{\"title\":\"a\x01"
+                                       "b\"}]}");
+    row("delete character in a text", "{\"picture\":[{\"title\":\"a\x7f\"}]}");
+    row("number member", R"({"counttotal":0,"picture":[{"id":1.5e3}]})");
+    row("literal member", R"({"picture":[{"id":"1","copyright":null,"type":true}]})");
+    row("nested member", R"({"picture":[{"id":"1","content":["x"]}],"more":{"a":"b"}})");
+    row("byte-order mark", "\xef\xbb\xbf{\"picture\":[{\"id\":\"1\"}]}");
+    row("invalid utf-8", "{\"picture\":[{\"id\":\"\xc3\x28\"}]}");
+    row("trailing comma in a record", R"({"picture":[{"id":"1",}]})");
+    row("trailing comma in the list", R"({"picture":[{"id":"1"},]})");
+    row("missing colon", R"({"picture":[{"id" "1"}]})");
+    row("unclosed text", R"({"picture":[{"id":"1}]})");
+    row("unclosed record", R"({"picture":[{"id":"1"])");
+    row("garbage after the object", R"({"picture":[{"id":"1"}]} x)");
+    row("two objects", R"({"picture":[]}{"picture":[]})");
+    row("escaped quote, cut by cleaning", R"({"picture":[{"id":"a"b"}]})");
+    row("top-level array", R"([{"id":"1"}])");
+}
+
+void tst_AlbumAnswer::readingsAgree()
+{
+    QFETCH(QByteArray, body);
+    const AlbumAnswer::Result fast = AlbumAnswer::read(body);
+    const AlbumAnswer::Result general = AlbumAnswer::readGeneral(body);
+    QCOMPARE(int(fast.outcome), int(general.outcome));
+    QCOMPARE(fast.records.size(), general.records.size());
+    for (qsizetype i = 0; i < fast.records.size(); ++i)
+        QVERIFY2(fast.records.at(i) == general.records.at(i), qPrintable(QString::number(i)));
+}
+
+void tst_AlbumAnswer::recordsKeepTheirAddress()
+{
+    // A record read on demand stays where it is while later ones are read, and copies share it.
+    QByteArray body = R"({"picture":[)";
+    for (int i = 0; i < 200; ++i)
+        body += (i ? "," : "") + QByteArray(R"({"id":")") + QByteArray::number(i) + R"("})";
+    body += "]}";
+    const AlbumAnswer::Result result = AlbumAnswer::read(body);
+    QCOMPARE(result.records.size(), 200);
+    const DetailedItem& last = result.records.at(199);
+    const AlbumRecords copy = result.records;
+    for (qsizetype i = 0; i < copy.size(); ++i)
+        QCOMPARE(copy.at(i).ids(), std::optional<QString>(QString::number(i)));
+    QCOMPARE(&copy.at(199), &last);
+    QCOMPARE(last.ids(), std::optional<QString>(QStringLiteral("199")));
 }
 
 QTEST_GUILESS_MAIN(tst_AlbumAnswer)

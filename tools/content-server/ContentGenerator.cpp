@@ -97,8 +97,9 @@ QString htmlPage(const QString& title, const QString& body, bool dark = false)
 
 } // namespace
 
-ContentGenerator::ContentGenerator(const QString& base, int albums)
-    : m_base(base), m_albums(std::clamp(albums, 1, SampleCatalog::maxAlbums)), m_catalog(base, m_albums)
+ContentGenerator::ContentGenerator(const QString& base, int albums, bool largeAlbums)
+    : m_base(base), m_albums(std::clamp(albums, 1, SampleCatalog::maxAlbums)), m_largeAlbums(largeAlbums),
+      m_catalog(base, m_albums, largeAlbums)
 {
 }
 
@@ -111,7 +112,11 @@ bool ContentGenerator::isValidBase(const QString& base)
 
 QString ContentGenerator::marker() const
 {
-    return QStringLiteral("generator %1\nbase %2\nalbums %3\n").arg(version).arg(m_base).arg(m_albums);
+    return QStringLiteral("generator %1\nbase %2\nalbums %3\nlarge albums %4\n")
+        .arg(version)
+        .arg(m_base)
+        .arg(m_albums)
+        .arg(m_largeAlbums ? QStringLiteral("yes") : QStringLiteral("no"));
 }
 
 bool ContentGenerator::fail(const QString& message)
@@ -266,9 +271,7 @@ JsonValue ContentGenerator::albumAnswer(const SampleCatalog::Album& album, bool 
                 .insert(QStringLiteral("thumb"), JsonValue::text(image))
                 .insert(QStringLiteral("type"),
                         JsonValue::text(pic.web ? QStringLiteral("web") : QStringLiteral("pic")))
-                .insert(QStringLiteral("weburl"),
-                        JsonValue::text(pic.web ? url(QStringLiteral("pages/web-%1.html").arg(pic.webPage))
-                                                : QString()))
+                .insert(QStringLiteral("weburl"), JsonValue::text(pic.web ? url(pic.webPath) : QString()))
                 .insert(QStringLiteral("albumid"), JsonValue::text(album.id))
                 .insert(QStringLiteral("size"),
                         JsonValue::text(sizeText(SampleCatalog::sizeOfPhoto(pic.photo))))
@@ -454,8 +457,24 @@ bool ContentGenerator::writePages(const QString& root)
     ok = ok && page(QStringLiteral("mbpreview/index.html"), QStringLiteral("更多精彩"),
                     QStringLiteral("<h1>看完了，还有更多精彩</h1>\n%1").arg(cards), true);
 
-    // One share page for every picture.
+    // The web-page album's pages: small, each with a photograph of the tree.
     for (const auto& album : m_catalog.albums()) {
+        if (album.id != QLatin1String(SampleCatalog::webAlbumId))
+            continue;
+        for (const auto& pic : album.pictures) {
+            const QString title = pic.title.simplified;
+            ok = ok && page(pic.webPath, title,
+                            QStringLiteral("<h1>%1</h1>%2<div class=\"card\"><p>%3</p></div>"
+                                           "<p>这一页属于一个有 %4 个网页的相册。</p>")
+                                .arg(title, img(pic.photo), pic.content.simplified)
+                                .arg(SampleCatalog::webAlbumPages));
+        }
+    }
+
+    // One share page for every picture, but for the very long album's (10,000 files of their own).
+    for (const auto& album : m_catalog.albums()) {
+        if (!album.sharePages)
+            continue;
         for (const auto& pic : album.pictures) {
             const QString title =
                 pic.title.simplified.isEmpty() ? album.title.simplified : pic.title.simplified;

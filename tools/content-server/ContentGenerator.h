@@ -12,7 +12,7 @@
 class ContentGenerator
 {
 public:
-    static constexpr int version = 2;
+    static constexpr int version = 3;
     static constexpr int defaultAlbums = 42;
     static constexpr int albumsPerPage = 15;
     static constexpr const char* markerName = ".complete";
@@ -20,7 +20,8 @@ public:
     enum class Outcome { Written, UpToDate, Failed };
 
     // `base` is the server's address without a trailing slash, such as "http://127.0.0.1:8642".
-    ContentGenerator(const QString& base, int albums);
+    // `largeAlbums` adds the album of 100 web pages and the album of 10,000 pictures after the others.
+    ContentGenerator(const QString& base, int albums, bool largeAlbums = false);
 
     // Writes the tree into `outDir`, unless it already holds a complete tree made by this version
     // for the same base address and album count. An existing folder is replaced only when it is
@@ -51,6 +52,7 @@ private:
 
     QString m_base;
     int m_albums;
+    bool m_largeAlbums;
     SampleCatalog m_catalog;
     QString m_error;
 };

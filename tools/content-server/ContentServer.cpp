@@ -61,6 +61,19 @@ bool ContentServer::bind(int port)
     server.set_file_extension_and_mimetype_mapping("html", kHtml);
     server.set_file_extension_and_mimetype_mapping("jpg", "image/jpeg");
     server.set_file_extension_and_mimetype_mapping("png", "image/png");
+    // The library compresses text answers with brotli at its slowest setting whenever the client
+    // lists "br" (the application's network layer does): ~15 s for the 3.7 MB answer of the
+    // 10,000-picture album, ~0.1 s for the others. Gzip at its usual level takes milliseconds, so a
+    // client that takes gzip gets gzip, and any other gets the body as it is.
+    server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+        // The request is the server's own, not a constant; only the handler's signature is.
+        auto& request = const_cast<httplib::Request&>(req);
+        const bool gzip = request.get_header_value("Accept-Encoding").find("gzip") != std::string::npos;
+        request.headers.erase("Accept-Encoding");
+        if (gzip)
+            request.headers.emplace("Accept-Encoding", "gzip");
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
     // The file handler refuses any path with a ".." segment, so requests stay inside the tree.
     if (!server.set_mount_point("/", root.string())) {
         m_error = "cannot serve " + root.string();

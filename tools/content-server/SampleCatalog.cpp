@@ -124,7 +124,7 @@ int picturesInAlbum(int k)
 
 } // namespace
 
-SampleCatalog::SampleCatalog(const QString& base, int albumCount)
+SampleCatalog::SampleCatalog(const QString& base, int albumCount, bool largeAlbums)
 {
     albumCount = std::clamp(albumCount, 1, maxAlbums);
     // Two photographs per album, at least two per scene, at most fourteen per scene.
@@ -183,13 +183,60 @@ SampleCatalog::SampleCatalog(const QString& base, int albumCount)
             if (i % 3 == 2)
                 pic.photographer = (k + i) % int(people.size()) + 1;
             pic.web = (k % 4 == 0 && i == 2 && count >= 3) || (k % 5 == 3 && i == count - 1 && count >= 3);
-            if (pic.web)
+            if (pic.web) {
                 pic.webPage = (k + i) % webPageCount + 1;
+                pic.webPath = QStringLiteral("pages/web-%1.html").arg(pic.webPage);
+            }
             pic.copyright = !pic.web && (k + i) % 9 == 4;
             album.pictures.push_back(pic);
         }
         m_albums.push_back(std::move(album));
     }
+    if (largeAlbums)
+        addLargeAlbums();
+}
+
+void SampleCatalog::addLargeAlbums()
+{
+    const auto& people = photographers();
+    Album web;
+    web.id = QLatin1String(webAlbumId);
+    web.title = {QStringLiteral("一百个网页"), QStringLiteral("一百個網頁")};
+    web.cover = 1;
+    for (int i = 0; i < webAlbumPages; ++i) {
+        Picture pic;
+        pic.id = web.id + QStringLiteral("%1").arg(i + 1, 3, 10, QLatin1Char('0'));
+        pic.photo = i % m_photoCount;
+        pic.title = webAlbumPageTitle(i + 1);
+        pic.content = kCaptions[i % kCaptionCount];
+        pic.web = true;
+        pic.webPage = i + 1;
+        pic.webPath = webAlbumPagePath(i + 1);
+        web.pictures.push_back(pic);
+    }
+    m_albums.push_back(std::move(web));
+
+    // Short records (most texts empty) so the answer stays a few megabytes, and one photograph of
+    // each scene, so the tree holds no picture of its own for this album.
+    Album long_;
+    long_.id = QLatin1String(longAlbumId);
+    long_.title = {QStringLiteral("一万张图片"), QStringLiteral("一萬張圖片")};
+    long_.cover = 2;
+    long_.sharePages = false;
+    long_.pictures.reserve(longAlbumPictures);
+    for (int i = 0; i < longAlbumPictures; ++i) {
+        Picture pic;
+        pic.id = long_.id + QStringLiteral("%1").arg(i + 1, 5, 10, QLatin1Char('0'));
+        const int scene = i % PhotoPainter::sceneCount;
+        pic.photo = scene;
+        pic.title = kTitles[scene][(i / PhotoPainter::sceneCount) % 6];
+        if (i % 10 == 0)
+            pic.content = kCaptions[(i / 10) % kCaptionCount];
+        if (i % 3 == 1)
+            pic.author = people[size_t(i % int(people.size()))];
+        long_.pictures.push_back(pic);
+    }
+    m_albums.push_back(std::move(long_));
 }
 
 PhotoPainter::Scene SampleCatalog::sceneOfPhoto(int photo)
@@ -217,6 +264,17 @@ const std::vector<SampleCatalog::Text>& SampleCatalog::photographers()
         {QStringLiteral("苏可"), QStringLiteral("蘇可")},
     };
     return people;
+}
+
+QString SampleCatalog::webAlbumPagePath(int page)
+{
+    return QStringLiteral("pages/album-web/page-%1.html").arg(page, 3, 10, QLatin1Char('0'));
+}
+
+SampleCatalog::Text SampleCatalog::webAlbumPageTitle(int page)
+{
+    return {QStringLiteral("网页 %1 / %2").arg(page).arg(webAlbumPages),
+            QStringLiteral("網頁 %1 / %2").arg(page).arg(webAlbumPages)};
 }
 
 SampleCatalog::Text SampleCatalog::webPageTitle(int page)

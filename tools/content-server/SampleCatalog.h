@@ -29,6 +29,7 @@ public:
         int photo = 0;    // index into the photograph pool
         bool web = false; // shown as a web page rather than a picture
         int webPage = 0;  // 1-based web page number when `web`
+        QString webPath;  // the page's path in the tree when `web`
         bool copyright = false;
         int photographer = 0; // 1-based photographer page linked from the credit, 0 for none
     };
@@ -38,15 +39,22 @@ public:
         QString id;
         Text title;
         bool adshow = false;
-        int cover = 0; // photograph shown in the album list
+        int cover = 0;          // photograph shown in the album list
+        bool sharePages = true; // each picture has a share page in the tree
         std::vector<Picture> pictures;
     };
 
     static constexpr int maxAlbums = 140;
     static constexpr int webPageCount = 4;
+    // The two large albums, listed after the others: one of web pages only, each a page of its own
+    // in the tree, and a very long one whose pictures show a few photographs over and over.
+    static constexpr const char* webAlbumId = "3901";
+    static constexpr int webAlbumPages = 100;
+    static constexpr const char* longAlbumId = "3902";
+    static constexpr int longAlbumPictures = 10000;
 
     // `base` is the server address that caption links point at.
-    SampleCatalog(const QString& base, int albumCount);
+    SampleCatalog(const QString& base, int albumCount, bool largeAlbums = false);
 
     const std::vector<Album>& albums() const { return m_albums; }
     int photoCount() const { return m_photoCount; }
@@ -54,8 +62,13 @@ public:
     static QSize sizeOfPhoto(int photo);
     static const std::vector<Text>& photographers();
     static Text webPageTitle(int page);
+    // Page `page` (1-based) of the web-page album.
+    static QString webAlbumPagePath(int page);
+    static Text webAlbumPageTitle(int page);
 
 private:
+    void addLargeAlbums();
+
     std::vector<Album> m_albums;
     int m_photoCount = 0;
 };

@@ -30,14 +30,22 @@ int main(int argc, char** argv)
                                               .arg(ContentGenerator::defaultAlbums),
                                           QStringLiteral("n"),
                                           QString::number(ContentGenerator::defaultAlbums));
+    const QCommandLineOption smallOption(
+        QStringLiteral("no-large-albums"),
+        QStringLiteral("Leave out the album of %1 web pages and the album of %2 pictures.")
+            .arg(SampleCatalog::webAlbumPages)
+            .arg(SampleCatalog::longAlbumPictures));
     parser.addOption(baseOption);
     parser.addOption(albumsOption);
+    parser.addOption(smallOption);
     parser.addPositionalArgument(QStringLiteral("OUTDIR"), QStringLiteral("Folder that receives the tree."));
     parser.process(app);
 
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 1) {
-        std::fprintf(stderr, "usage: lumivista-content-generate [--base URL] [--albums N] OUTDIR\n");
+        std::fprintf(
+            stderr,
+            "usage: lumivista-content-generate [--base URL] [--albums N] [--no-large-albums] OUTDIR\n");
         return 2;
     }
     QString base = parser.value(baseOption);
@@ -57,7 +65,7 @@ int main(int argc, char** argv)
 
     QElapsedTimer timer;
     timer.start();
-    ContentGenerator generator(base, albums);
+    ContentGenerator generator(base, albums, !parser.isSet(smallOption));
     switch (generator.generate(positional.first())) {
     case ContentGenerator::Outcome::UpToDate:
         std::printf("sample content in %s is up to date\n", qPrintable(positional.first()));
