@@ -3,7 +3,6 @@
 #include "more/ShoucangCell.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Clock.h"
-#include "platform/core/DeviceProfile.h"
 #include "platform/net/ImageLoader.h"
 #include "platform/view/ImageView.h"
 #include "platform/view/Images.h"
@@ -148,8 +147,7 @@ void ShouCangListViewController::loadviews()
 void ShouCangListViewController::createTujiListTable()
 {
     const QRectF bounds = View::frame(view());
-    // Before 7.0 the bars sit above the screen's view; from 7.0 on the view also runs under them.
-    const qreal barsHeight = DeviceProfile::current().systemVersionNumber() < 7.0 ? 44 : 64;
+    const qreal barsHeight = TitleBarBuilder::barsHeight();
     tujiLIstTable = new TableView(QRectF(0, 0, bounds.width(), bounds.height() - barsHeight),
                                   TableView::Style::Plain, view());
     tujiLIstTable->setSeparatorStyleNone(true);
