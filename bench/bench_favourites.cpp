@@ -22,6 +22,7 @@
 #include "viewer/DetailedViewControllerS.h"
 #include "viewer/PicturePage.h"
 
+#include "BenchMemory.h"
 #include "BenchPhotos.h"
 #include "TestContentServer.h"
 #include "platform/core/DeviceProfile.h"
@@ -36,7 +37,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -119,18 +119,6 @@ constexpr int kFavourites = 1000;
 constexpr int kOpenAt = 500;
 constexpr int kTurns = 50;
 constexpr int kDistinctPhotos = 6;
-
-double peakResidentMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0;
-}
 
 bool spinUntil(const std::function<bool()>& done, int timeoutMs = 60000)
 {

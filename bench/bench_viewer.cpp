@@ -23,6 +23,7 @@
 #include "TempCaches.h"
 #include "TestContentServer.h"
 
+#include "BenchMemory.h"
 #include "BenchPhotos.h"
 
 #include <QApplication>
@@ -30,7 +31,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -52,18 +52,6 @@ namespace {
 
 constexpr int kDistinctPhotos = 6;
 constexpr int kRuns = 5;
-
-double peakResidentMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0;
-}
 
 // Records when a page's image view first paints something other than the placeholder.
 class PaintWatch : public QObject
