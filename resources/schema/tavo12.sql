@@ -7,3 +7,6 @@ CREATE INDEX read_picid ON read (picid);
 CREATE TABLE shoucang (
   id TEXT, albumid TEXT, title TEXT, content TEXT, url TEXT, size TEXT, addtime TEXT,
   author TEXT, thumb TEXT, encoded TEXT, weburl TEXT, type TEXT, lenspostlink TEXT);
+-- A favourite is looked up, marked and taken back by its id; the index also keeps counting the
+-- favourites to a walk over its few pages rather than over every stored caption.
+CREATE INDEX shoucang_id ON shoucang (id);

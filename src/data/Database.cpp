@@ -28,6 +28,7 @@ constexpr std::array<const char*, 13> kShoucangColumns = {
 
 // Stores copied before the read marks were indexed get the index on first open.
 constexpr const char* kUpgradeSteps[] = {R"(CREATE INDEX IF NOT EXISTS "read_picid" ON "read" ("picid"))",
+                                         R"(CREATE INDEX IF NOT EXISTS "shoucang_id" ON "shoucang" ("id"))",
                                          nullptr};
 
 Database::Database() : mDB(StoreSql::open(QStringLiteral("tavo12.rdb")))

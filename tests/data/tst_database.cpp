@@ -59,8 +59,8 @@ private slots:
     void awkwardTextsRoundTrip();
     void otherTableNamesDoNothing_data();
     void otherTableNamesDoNothing();
-    void readMarkLookupsUseAnIndex_data();
-    void readMarkLookupsUseAnIndex();
+    void lookupsUseTheirIndexes_data();
+    void lookupsUseTheirIndexes();
 
 private:
     // A single-number query run on the file behind the store's back.
@@ -294,40 +294,59 @@ void tst_Database::otherTableNamesDoNothing()
     QCOMPARE(count("SELECT count(*) FROM shoucang"), 1);
 }
 
-void tst_Database::readMarkLookupsUseAnIndex_data()
+void tst_Database::lookupsUseTheirIndexes_data()
 {
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<QStringList>("lookups");
     QTest::addColumn<bool>("copiedBeforeTheIndex");
-    QTest::newRow("packaged store") << false;
-    QTest::newRow("store copied by an earlier version") << true;
-}
-
-void tst_Database::readMarkLookupsUseAnIndex()
-{
     // Every album shown looks up its mark: a full scan per album froze the list for a minute on a
     // cached page of 60,000 albums.
+    const QStringList readLookups{
+        R"(SELECT "read" FROM "read" WHERE "picid" = ? ORDER BY rowid DESC LIMIT 1)",
+        R"(SELECT 1 FROM "read" WHERE "picid" IS ? LIMIT 1)"};
+    // Every picture shown asks whether it is a favourite; the favourites list counts them before its
+    // first frame, over the index's few pages rather than every stored caption.
+    const QStringList favouriteLookups{R"(SELECT EXISTS (SELECT 1 FROM "shoucang" WHERE "id" = ?))",
+                                       R"(DELETE FROM "shoucang" WHERE "id" = ?)",
+                                       R"(SELECT count(*) FROM "shoucang")"};
+    for (bool copied : {false, true}) {
+        const char* store = copied ? "store copied by an earlier version" : "packaged store";
+        QTest::addRow("read marks, %s", store) << "read_picid" << readLookups << copied;
+        QTest::addRow("favourites, %s", store) << "shoucang_id" << favouriteLookups << copied;
+    }
+}
+
+void tst_Database::lookupsUseTheirIndexes()
+{
+    QFETCH(QString, index);
+    QFETCH(QStringList, lookups);
     QFETCH(bool, copiedBeforeTheIndex);
     const std::string path = m_caches->filePath(QStringLiteral("tavo12.rdb")).toStdString();
     if (copiedBeforeTheIndex) {
         SQLite::Database raw(path, SQLite::OPEN_READWRITE);
-        raw.exec(R"(DROP INDEX IF EXISTS "read_picid")");
+        raw.exec(QStringLiteral(R"(DROP INDEX IF EXISTS "%1")").arg(index).toStdString());
         raw.exec(R"(INSERT INTO "read" (picid, "read") VALUES ('kept', 'YES'))");
+        raw.exec(R"(INSERT INTO "shoucang" (id, title) VALUES ('kept', 'a favourite'))");
     }
 
     Database* db = Database::sharedDatabase();
-    if (copiedBeforeTheIndex)
+    if (copiedBeforeTheIndex) {
+        // What the store held before it gained the index is still found.
         QCOMPARE(db->selectReadWithTablePicid(kRead, QStringLiteral("kept")),
                  OptionalText(QStringLiteral("YES")));
+        QVERIFY(db->selectShoucangWithPicid(QStringLiteral("kept")));
+        QCOMPARE(db->countShouCang(), 1);
+    }
 
     SQLite::Database raw(path, SQLite::OPEN_READONLY);
-    for (const char* lookup : {R"(SELECT "read" FROM "read" WHERE "picid" = ? ORDER BY rowid DESC LIMIT 1)",
-                               R"(SELECT 1 FROM "read" WHERE "picid" IS ? LIMIT 1)"}) {
-        SQLite::Statement plan(raw, std::string("EXPLAIN QUERY PLAN ") + lookup);
+    for (const QString& lookup : std::as_const(lookups)) {
+        SQLite::Statement plan(raw, "EXPLAIN QUERY PLAN " + lookup.toStdString());
         QString details;
         while (plan.executeStep())
             details += QString::fromStdString(plan.getColumn("detail").getString()) + u'\n';
-        QVERIFY2(details.contains(QStringLiteral("USING INDEX read_picid")) ||
-                     details.contains(QStringLiteral("USING COVERING INDEX read_picid")),
-                 qPrintable(details));
+        QVERIFY2(details.contains(QStringLiteral("USING INDEX %1").arg(index)) ||
+                     details.contains(QStringLiteral("USING COVERING INDEX %1").arg(index)),
+                 qPrintable(lookup + u'\n' + details));
         QVERIFY2(!details.contains(QStringLiteral("TEMP B-TREE")), qPrintable(details));
     }
 }
