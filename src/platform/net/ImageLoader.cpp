@@ -126,9 +126,17 @@ struct ImageLoader::Job
     QStringList decoding;        // decode targets running now
 };
 
+struct ImageLoader::DiskRead
+{
+    QString key;
+    quint64 jobId = 0;
+    QString path;
+};
+
 struct ImageLoader::Private
 {
     QThreadPool pool;
+    std::vector<DiskRead> pendingReads; // asked for since control last returned to the event loop
     ImageMemoryCache memory{kDefaultMemoryLimit};
     QHash<quint64, Waiter> waiters;
     std::unordered_map<QString, std::unique_ptr<Job>> jobs;
@@ -314,13 +322,27 @@ ImageLoader::Job* ImageLoader::findJob(const QString& key, quint64 jobId) const
 void ImageLoader::readDisk(Job& job)
 {
     job.stage = Job::Stage::DiskRead;
-    const QString key = job.key;
-    const quint64 jobId = job.id;
-    const QString path = job.filePath;
-    d->pool.start([this, key, jobId, path] {
-        const QByteArray bytes = ImageDiskCache::read(path);
-        QMetaObject::invokeMethod(
-            this, [this, key, jobId, bytes] { onDiskRead(key, jobId, bytes); }, Qt::QueuedConnection);
+    // The reads asked for while the event loop is busy (a table building the rows of a screen) go to
+    // one worker together once control returns to the loop: waking a thread for every row costs the
+    // frame being built more than the reads themselves.
+    d->pendingReads.push_back({job.key, job.id, job.filePath});
+    if (d->pendingReads.size() == 1)
+        QMetaObject::invokeMethod(this, &ImageLoader::startDiskReads, Qt::QueuedConnection);
+}
+
+void ImageLoader::startDiskReads()
+{
+    std::vector<DiskRead> reads = std::exchange(d->pendingReads, {});
+    if (reads.empty())
+        return;
+    d->pool.start([this, reads = std::move(reads)] {
+        // Each answer goes back as soon as its file is read.
+        for (const DiskRead& read : reads) {
+            const QByteArray bytes = ImageDiskCache::read(read.path);
+            QMetaObject::invokeMethod(
+                this, [this, key = read.key, jobId = read.jobId, bytes] { onDiskRead(key, jobId, bytes); },
+                Qt::QueuedConnection);
+        }
     });
 }
 

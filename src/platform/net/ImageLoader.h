@@ -120,6 +120,7 @@ public:
 private:
     struct Waiter;
     struct Job;
+    struct DiskRead;
     struct Private;
 
     void post(quint64 token, const QImage& image, const QString& error, bool fromCache);
@@ -129,6 +130,7 @@ private:
 
     Job* findJob(const QString& key, quint64 jobId) const;
     void readDisk(Job& job);
+    void startDiskReads();
     void onDiskRead(const QString& key, quint64 jobId, const QByteArray& bytes);
     void startDownload(Job& job);
     void onDataReceived(const QString& key, const QByteArray& data);

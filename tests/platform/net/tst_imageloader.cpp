@@ -134,6 +134,7 @@ private slots:
     void diskCacheFileIsAHashInsideItsFolder();
     void diskCacheSizeAndClearing();
     void damagedDiskEntryIsFetchedAgain();
+    void screenOfRowsAskingAtOnce();
     void viewDestroyedMidLoadIsLeftAlone_data();
     void viewDestroyedMidLoadIsLeftAlone();
     void progressiveJpegShowsCompleteScansWhileDownloading();
@@ -894,6 +895,51 @@ void tst_ImageLoader::damagedDiskEntryIsFetchedAgain()
     QCOMPARE(m_server->requestCount(QStringLiteral("/pic/d")), 1);
     QVERIFY(damaged.open(QIODevice::ReadOnly));
     QCOMPARE(damaged.readAll(), m_png);
+}
+
+// A table builds a screen of rows in one go: their disk reads are answered together, each from
+// its own file, and a row asking again before the reads start gets only its new picture.
+void tst_ImageLoader::screenOfRowsAskingAtOnce()
+{
+    const QImage green = makePicture(40, 30, Qt::green, Qt::blue);
+    const QUrl onDisk = serve(QStringLiteral("/rows/on-disk"), m_png);
+    const QUrl alsoOnDisk = serve(QStringLiteral("/rows/also-on-disk"), encodedImage(green, "png"));
+    const QUrl notOnDisk = serve(QStringLiteral("/rows/not-on-disk"), m_png);
+    QDir().mkpath(ImageLoader::diskCachePath());
+    for (const QUrl& url : {onDisk, alsoOnDisk}) {
+        QFile file(ImageLoader::diskCacheFilePath(url));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(url == onDisk ? m_png : encodedImage(green, "png"));
+    }
+
+    ImageView rows[5];
+    Recorder recorders[5];
+    Recorder dropped;
+    load(*m_loader, &rows[0], onDisk, recorders[0]);
+    load(*m_loader, &rows[1], alsoOnDisk, recorders[1]);
+    load(*m_loader, &rows[2], notOnDisk, recorders[2]);
+    load(*m_loader, &rows[3], onDisk, recorders[3]);
+    load(*m_loader, &rows[4], alsoOnDisk, dropped);
+    load(*m_loader, &rows[4], notOnDisk, recorders[4]);
+    for (const Recorder& recorder : recorders)
+        QVERIFY(recorder.calls.isEmpty());
+
+    for (const Recorder& recorder : recorders)
+        QTRY_COMPARE(recorder.calls.size(), 1);
+    loadSentinel(onDisk);
+    QVERIFY(dropped.calls.isEmpty());
+    const QList<QUrl> asked{onDisk, alsoOnDisk, notOnDisk, onDisk, notOnDisk};
+    for (int i = 0; i < 5; ++i) {
+        const Recorder::Call& call = recorders[i].calls.first();
+        QVERIFY2(call.error.isEmpty(), qPrintable(call.error));
+        QCOMPARE(call.fromCache, asked[i] != notOnDisk);
+        QVERIFY(!call.insideCall);
+        const QColor expected = asked[i] == alsoOnDisk ? QColor(Qt::green) : QColor(Qt::red);
+        QVERIFY2(near(rows[i].image().toImage().pixelColor(5, 15), expected), qPrintable(QString::number(i)));
+    }
+    QCOMPARE(m_server->requestCount(QStringLiteral("/rows/on-disk")), 0);
+    QCOMPARE(m_server->requestCount(QStringLiteral("/rows/also-on-disk")), 0);
+    QCOMPARE(m_server->requestCount(QStringLiteral("/rows/not-on-disk")), 1);
 }
 
 void tst_ImageLoader::viewDestroyedMidLoadIsLeftAlone_data()
