@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPointer>
 
 #include <algorithm>
@@ -538,6 +539,20 @@ void TableView::resizeEvent(QResizeEvent* event)
         View::setFrame(d->backgroundView, QRectF(QPointF(0, 0), QSizeF(size())));
     if (!d->needsReload)
         updateGeometries();
+}
+
+void TableView::paintEvent(QPaintEvent* event)
+{
+    // Rows that fill their whole rectangle opaquely hide the table's background under them: only the
+    // rest is filled, so a screen of rows is not filled twice.
+    QRegion uncovered = event->region();
+    if (!contentView()->graphicsEffect()) {
+        for (const auto& [indexPath, cell] : d->visible) {
+            if (cell && cell->isVisible() && cell->fillsOpaquely())
+                uncovered -= QRect(cell->mapTo(this, QPoint(0, 0)), cell->size());
+        }
+    }
+    paintBackground(uncovered);
 }
 
 void TableView::showEvent(QShowEvent* event)

@@ -48,12 +48,10 @@ TableViewCell::TableViewCell(Style style, const QString& reuseIdentifier, QWidge
     d->style = style;
     d->reuseIdentifier = reuseIdentifier;
     setBackgroundColor(Qt::white);
-    d->defaultSelectedBackground = new View(this);
-    View::setAlpha(d->defaultSelectedBackground, 0);
+    // The default selected background and the separator are made when first needed: many cells
+    // have their own selected background or no separator, and a table builds a cell for every row
+    // on the screen.
     d->contentView = new View(this);
-    d->separator = new View(this);
-    d->separator->setBackgroundColor(kSeparatorColor);
-    View::setHidden(d->separator, true);
     resize(320, 44);
     layoutSubviews();
 }
@@ -176,7 +174,20 @@ void TableViewCell::setBackgroundView(QWidget* view)
 
 QWidget* TableViewCell::selectedBackgroundView() const
 {
-    return d->selectedBackgroundView ? d->selectedBackgroundView.data() : d->defaultSelectedBackground;
+    if (d->selectedBackgroundView)
+        return d->selectedBackgroundView.data();
+    return const_cast<TableViewCell*>(this)->defaultSelectedBackground();
+}
+
+View* TableViewCell::defaultSelectedBackground()
+{
+    if (!d->defaultSelectedBackground) {
+        d->defaultSelectedBackground = new View(QRectF(rect()), this);
+        View::setAlpha(d->defaultSelectedBackground, 0);
+        // Above the background, below the content.
+        d->defaultSelectedBackground->stackUnder(d->contentView);
+    }
+    return d->defaultSelectedBackground;
 }
 
 void TableViewCell::setSelectedBackgroundView(QWidget* view)
@@ -191,7 +202,8 @@ void TableViewCell::setSelectedBackgroundView(QWidget* view)
         // Above the background, below the content.
         view->stackUnder(d->contentView);
     }
-    View::setAlpha(d->defaultSelectedBackground, 0);
+    if (d->defaultSelectedBackground)
+        View::setAlpha(d->defaultSelectedBackground, 0);
     layoutSubviews();
     updateSelectionBackground(false);
 }
@@ -254,12 +266,28 @@ void TableViewCell::prepareForReuse()
 
 void TableViewCell::setSeparatorVisible(bool visible)
 {
+    if (!d->separator) {
+        if (!visible)
+            return;
+        d->separator = new View(this);
+        d->separator->setBackgroundColor(kSeparatorColor);
+        placeSeparator();
+    }
     View::setHidden(d->separator, !visible);
 }
 
 bool TableViewCell::isSeparatorVisible() const
 {
-    return !View::isHidden(d->separator);
+    return d->separator && !View::isHidden(d->separator);
+}
+
+void TableViewCell::placeSeparator()
+{
+    if (!d->separator)
+        return;
+    const qreal w = width();
+    View::setFrame(d->separator, QRectF(kMargin, height() - 1, std::max<qreal>(0, w - kMargin), 1));
+    d->separator->raise();
 }
 
 void TableViewCell::layoutSubviews()
@@ -271,7 +299,8 @@ void TableViewCell::layoutSubviews()
         View::setFrame(d->backgroundView, bounds);
     if (d->selectedBackgroundView)
         View::setFrame(d->selectedBackgroundView, bounds);
-    View::setFrame(d->defaultSelectedBackground, bounds);
+    if (d->defaultSelectedBackground)
+        View::setFrame(d->defaultSelectedBackground, bounds);
 
     qreal accessoryWidth = 0;
     if (d->accessoryView) {
@@ -286,8 +315,7 @@ void TableViewCell::layoutSubviews()
     }
     const qreal contentWidth = std::max<qreal>(0, w - accessoryWidth);
     View::setFrame(d->contentView, QRectF(0, 0, contentWidth, h));
-    View::setFrame(d->separator, QRectF(kMargin, h - 1, std::max<qreal>(0, w - kMargin), 1));
-    d->separator->raise();
+    placeSeparator();
 
     qreal x = kMargin;
     if (d->imageView && !d->imageView->image().isNull()) {
@@ -341,14 +369,17 @@ void TableViewCell::resizeEvent(QResizeEvent* event)
 
 void TableViewCell::updateSelectionBackground(bool animated)
 {
+    const qreal alpha = showsSelection() ? 1.0 : 0.0;
+    // Nothing shows and nothing was made yet: the default background is made when it first shows.
+    if (!d->selectedBackgroundView && !d->defaultSelectedBackground && alpha == 0)
+        return;
     QWidget* shown = selectedBackgroundView();
-    if (shown != d->defaultSelectedBackground)
+    if (d->defaultSelectedBackground && shown != d->defaultSelectedBackground)
         View::setAlpha(d->defaultSelectedBackground, 0);
     if (!d->selectedBackgroundView) {
         const bool blue = d->selectionStyle == SelectionStyle::Blue;
         d->defaultSelectedBackground->setBackgroundColor(blue ? kSelectionBlue : kSelectionGray);
     }
-    const qreal alpha = showsSelection() ? 1.0 : 0.0;
     const QList<Animator::AnimationInfo> running = Animator::running();
     const bool fading = std::any_of(running.cbegin(), running.cend(),
                                     [shown](const Animator::AnimationInfo& a) { return a.target == shown; });

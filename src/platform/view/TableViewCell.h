@@ -60,6 +60,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    View* defaultSelectedBackground();
+    void placeSeparator();
     void updateSelectionBackground(bool animated);
 
     class Private;

@@ -75,11 +75,36 @@ void View::setBorder(qreal width, const QColor& color)
     update();
 }
 
+bool View::fillsOpaquely() const
+{
+    return m_pattern.isNull() && m_background.alpha() == 255 && m_cornerRadius <= 0 && m_borderWidth <= 0 &&
+           !graphicsEffect();
+}
+
 void View::paintEvent(QPaintEvent*)
 {
-    if (m_background.alpha() == 0 && m_pattern.isNull() && m_borderWidth <= 0)
+    if (!hasBackground())
         return;
     QPainter p(this);
+    drawBackground(p);
+}
+
+void View::paintBackground(const QRegion& region)
+{
+    if (region.isEmpty() || !hasBackground())
+        return;
+    QPainter p(this);
+    p.setClipRegion(region);
+    drawBackground(p);
+}
+
+bool View::hasBackground() const
+{
+    return m_background.alpha() != 0 || !m_pattern.isNull() || m_borderWidth > 0;
+}
+
+void View::drawBackground(QPainter& p)
+{
     const QBrush brush = m_pattern.isNull() ? QBrush(m_background) : QBrush(m_pattern);
     if (m_cornerRadius <= 0 && m_borderWidth <= 0) {
         // A plain rectangle: filled directly, not through the path rasterizer, which costs a list

@@ -5,6 +5,8 @@
 #include <QRectF>
 #include <QWidget>
 
+class QPainter;
+
 // A plain view: absolute frame in points, background colour, corner radius and border. The static
 // helpers give every widget the view semantics the screens rely on: alpha that also stops input at 0,
 // hidden, and numeric tags with lookup.
@@ -55,10 +57,19 @@ public:
     static void addSubview(QWidget* parent, QWidget* child);
     static void removeFromSuperview(QWidget* view);
 
+    // True when the view's own background covers its whole rectangle with an opaque colour, drawn
+    // directly (no alpha or scale layer): nothing under it shows through.
+    bool fillsOpaquely() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Draws the background (colour or pattern, corners, border) within `region`.
+    void paintBackground(const QRegion& region);
 
 private:
+    bool hasBackground() const;
+    void drawBackground(QPainter& painter);
+
     QColor m_background = Qt::transparent;
     QPixmap m_pattern;
     qreal m_cornerRadius = 0;

@@ -422,6 +422,61 @@ private slots:
         QCOMPARE(plain->backgroundColor().alpha(), 0);
     }
 
+    // What the table shows: its background where no row is, each row over it (a translucent or clear
+    // row lets the background through), the line under each row unless separators are off, and the
+    // highlight of a selected row.
+    void rowsAndTheBackgroundBetweenThemArePainted_data()
+    {
+        QTest::addColumn<QString>("rowLook");
+        QTest::addColumn<qreal>("scrolledBy");
+        QTest::addColumn<bool>("separators");
+        QTest::addColumn<QColor>("insideRow"); // in the middle of the first row starting on screen
+        QTest::newRow("opaque rows") << "white" << 0.0 << true << QColor(Qt::white);
+        QTest::newRow("opaque rows, scrolled") << "white" << 50.0 << true << QColor(Qt::white);
+        QTest::newRow("rows at half alpha") << "half alpha" << 0.0 << true << QColor(255, 128, 128);
+        QTest::newRow("clear rows") << "clear" << 0.0 << true << QColor(Qt::red);
+        QTest::newRow("no separators") << "white" << 0.0 << false << QColor(Qt::white);
+        QTest::newRow("selected row") << "selected" << 0.0 << true << QColor(217, 217, 217);
+    }
+    void rowsAndTheBackgroundBetweenThemArePainted()
+    {
+        QFETCH(QString, rowLook);
+        QFETCH(qreal, scrolledBy);
+        QFETCH(bool, separators);
+        QFETCH(QColor, insideRow);
+        source->configure = [rowLook](TableViewCell* cell, IndexPath) {
+            if (rowLook == QLatin1String("clear"))
+                cell->setBackgroundColor(Qt::transparent);
+        };
+        makeTable(QRectF(0, 0, 320, 300), {5});
+        table->setBackgroundColor(Qt::red);
+        table->setSeparatorStyleNone(!separators);
+        showTable();
+        table->setContentOffset(QPointF(0, scrolledBy));
+        const int firstRow = int(std::ceil(scrolledBy / 44));
+        TableViewCell* first = table->cellForRowAtIndexPath({0, firstRow});
+        QVERIFY(first);
+        if (rowLook == QLatin1String("half alpha"))
+            View::setAlpha(first, 0.5);
+        if (rowLook == QLatin1String("selected"))
+            table->selectRowAtIndexPath({0, firstRow}, false);
+        const int rowTop = firstRow * 44 - int(scrolledBy);
+
+        const QImage shot = table->grab().toImage();
+        const auto near = [](const QColor& a, const QColor& b) {
+            return qAbs(a.red() - b.red()) <= 2 && qAbs(a.green() - b.green()) <= 2 &&
+                   qAbs(a.blue() - b.blue()) <= 2;
+        };
+        const QColor inside = shot.pixelColor(100, rowTop + 22);
+        QVERIFY2(near(inside, insideRow), qPrintable(inside.name()));
+        // Below the last of the five rows: the table's own background.
+        QCOMPARE(shot.pixelColor(100, 5 * 44 - int(scrolledBy) + 10), QColor(Qt::red));
+        // The line under the next row, from the row's margin on.
+        const QColor rowColour = rowLook == QLatin1String("clear") ? QColor(Qt::red) : QColor(Qt::white);
+        QCOMPARE(shot.pixelColor(100, rowTop + 2 * 44 - 1), separators ? QColor(200, 199, 204) : rowColour);
+        QCOMPARE(shot.pixelColor(5, rowTop + 2 * 44 - 1), rowColour);
+    }
+
     void reloadAsksAgainAndReusesCells()
     {
         makeTable(QRectF(0, 0, 320, 480), {50});
