@@ -24,7 +24,6 @@
 namespace {
 
 // The view's current load, so a new load or a cancel can find it without a table keyed by pointers.
-const char* const kLoadToken = "lv_imageLoadToken";
 constexpr qint64 kDefaultMemoryLimit = 128LL * 1024 * 1024;
 constexpr double kDefaultTimeOutSeconds = 15.0;
 // However steadily a picture trickles in, its download ends by then, so it cannot hold a download
@@ -51,6 +50,13 @@ bool isSupported(const QUrl& url)
     const QString scheme = url.scheme().toLower();
     return url.isValid() && !url.host().isEmpty() &&
            (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+// Posted to start the disk reads asked for since control last returned to the event loop.
+QEvent::Type startDiskReadsEvent()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
 }
 
 // The size the view shows its image at, in device pixels.
@@ -137,6 +143,7 @@ struct ImageLoader::Private
 {
     QThreadPool pool;
     std::vector<DiskRead> pendingReads; // asked for since control last returned to the event loop
+    bool readPassOpen = false;          // a read started in this pass; the pass's end is posted
     ImageMemoryCache memory{kDefaultMemoryLimit};
     QHash<quint64, Waiter> waiters;
     std::unordered_map<QString, std::unique_ptr<Job>> jobs;
@@ -190,7 +197,7 @@ void ImageLoader::setImageWithURL(ImageView* view, const QUrl& url, const QPixma
         return;
     }
 
-    const quint64 previous = view->property(kLoadToken).toULongLong();
+    const quint64 previous = view->loadToken();
     // Unique across loaders too, so a token on the view never names another loader's load.
     static quint64 nextToken = 1;
     const quint64 token = nextToken++;
@@ -236,7 +243,7 @@ void ImageLoader::setImageWithURL(ImageView* view, const QUrl& url, const QPixma
 
     if (previous)
         cancelToken(previous);
-    view->setProperty(kLoadToken, token);
+    view->setLoadToken(token);
     view->setImage(placeholder);
 
     if (!isSupported(url))
@@ -253,7 +260,7 @@ void ImageLoader::cancelCurrentImageLoad(ImageView* view)
 {
     if (!view)
         return;
-    if (const quint64 token = view->property(kLoadToken).toULongLong())
+    if (const quint64 token = view->loadToken())
         cancelToken(token);
 }
 
@@ -275,8 +282,8 @@ void ImageLoader::deliver(quint64 token, const QImage& image, const QString& err
     ImageView* view = waiter.view;
     if (!view)
         return;
-    if (view->property(kLoadToken).toULongLong() == token)
-        view->setProperty(kLoadToken, QVariant());
+    if (view->loadToken() == token)
+        view->setLoadToken(0);
     if (!image.isNull())
         view->setImage(image);
     if (waiter.completion)
@@ -291,9 +298,8 @@ void ImageLoader::cancelToken(quint64 token, ViewState viewState)
     const Waiter waiter = it.value();
     d->waiters.erase(it);
     disconnect(waiter.viewDestroyed);
-    if (viewState == ViewState::Alive && waiter.view &&
-        waiter.view->property(kLoadToken).toULongLong() == token)
-        waiter.view->setProperty(kLoadToken, QVariant());
+    if (viewState == ViewState::Alive && waiter.view && waiter.view->loadToken() == token)
+        waiter.view->setLoadToken(0);
 
     Job* job = findJob(waiter.key, waiter.jobId);
     if (!job)
@@ -322,12 +328,17 @@ ImageLoader::Job* ImageLoader::findJob(const QString& key, quint64 jobId) const
 void ImageLoader::readDisk(Job& job)
 {
     job.stage = Job::Stage::DiskRead;
-    // The reads asked for while the event loop is busy (a table building the rows of a screen) go to
-    // one worker together once control returns to the loop: waking a thread for every row costs the
-    // frame being built more than the reads themselves.
     d->pendingReads.push_back({job.key, job.id, job.filePath});
-    if (d->pendingReads.size() == 1)
-        QMetaObject::invokeMethod(this, &ImageLoader::startDiskReads, Qt::QueuedConnection);
+    if (d->readPassOpen)
+        return;
+    // The first read of a pass of the event loop (most often the picture on screen) starts at once.
+    // The others asked for before control returns to the loop (a table building a screen of rows,
+    // a viewer its neighbouring pages) go to one worker together then: waking a thread for each
+    // costs the frame being built more than the reads themselves. The event that ends the pass goes
+    // ahead of the other posted events, a repaint among them.
+    d->readPassOpen = true;
+    startDiskReads();
+    QCoreApplication::postEvent(this, new QEvent(startDiskReadsEvent()), Qt::HighEventPriority);
 }
 
 void ImageLoader::startDiskReads()
@@ -344,6 +355,16 @@ void ImageLoader::startDiskReads()
                 Qt::QueuedConnection);
         }
     });
+}
+
+bool ImageLoader::event(QEvent* event)
+{
+    if (event->type() == startDiskReadsEvent()) {
+        d->readPassOpen = false;
+        startDiskReads();
+        return true;
+    }
+    return QObject::event(event);
 }
 
 void ImageLoader::onDiskRead(const QString& key, quint64 jobId, const QByteArray& bytes)

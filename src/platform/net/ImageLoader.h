@@ -117,6 +117,9 @@ public:
     int maxConcurrentDownloads() const;
     void setMaxConcurrentDownloads(int count);
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     struct Waiter;
     struct Job;

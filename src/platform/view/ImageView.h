@@ -55,6 +55,11 @@ public:
 
     QSize sizeHint() const override;
 
+    // Which load of the image loader the view waits for (0: none). The loader asks for every row
+    // a table builds, so it is kept here rather than in a property looked up by name.
+    quint64 loadToken() const { return m_loadToken; }
+    void setLoadToken(quint64 token) { m_loadToken = token; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -75,4 +80,5 @@ private:
     quint64 m_animationRun = 0; // bumped on every start and stop: a stale end-of-run call does nothing
     // Only drives repainting; which frame shows is computed from the Clock.
     QTimer m_repaintTimer;
+    quint64 m_loadToken = 0;
 };
