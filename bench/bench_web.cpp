@@ -15,6 +15,7 @@
 #include "ui/PortraitViewController.h"
 #include "viewer/DetailedViewController.h"
 
+#include "BenchMemory.h"
 #include "TempCaches.h"
 #include "TestContentServer.h"
 
@@ -58,14 +59,7 @@ struct Memory
 
 double residentMb(qint64 pid)
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0;
+    return statusFieldMb(QStringLiteral("/proc/%1/status").arg(pid), "VmRSS");
 }
 
 // This process and all processes descended from it.
