@@ -171,7 +171,7 @@ int viewerRun()
     spinUntil(currentLoaded);
     const double openedPeak = peakResidentMb();
 
-    ScrollView* pager = viewer->picScrollView;
+    ScrollView* pager = viewer->picScrollView();
     const qreal pitch = viewer->geometry().pitch(false);
     constexpr int kFrames = 18; // 0.3 s at 60 frames a second
     int builtMax = int(viewer->builtPages().size());

@@ -123,14 +123,12 @@ public:
         const int requestsBefore = imageRequests();
         QElapsedTimer clock;
         clock.start();
-        m_viewer = new DetailedViewController;
-        m_viewer->albumid = albumid;
-        m_viewer->setDelegate(nullptr);
+        m_viewer = new DetailedViewController(albumid, QString(), QString(), nullptr);
         m_nav->pushViewControllerAnimated(m_viewer, false);
         PaintWatch* watch = nullptr;
         spinUntil([&] {
             if (!watch && m_viewer->imageViewAt(0))
-                watch = new PaintWatch(m_viewer->imageViewAt(0), m_viewer->bigwait.cacheKey(), &clock);
+                watch = new PaintWatch(m_viewer->imageViewAt(0), m_viewer->bigwait().cacheKey(), &clock);
             return watch && watch->paintedMs >= 0;
         });
         Visit v;
@@ -154,7 +152,7 @@ public:
     {
         if (m_pictures < 2)
             return 0;
-        ScrollView* pager = m_viewer->picScrollView;
+        ScrollView* pager = m_viewer->picScrollView();
         const qreal pitch = m_viewer->geometry().pitch(false);
         constexpr int kFrames = 18; // 0.3 s at 60 frames a second
         double worst = 0;

@@ -147,18 +147,18 @@ int main(int argc, char** argv)
     auto* nav = new NavigationControllerPro(home);
     window.setRootViewController(nav);
     window.makeKeyAndVisible();
-    QPointer<DetailedViewController> viewer = new DetailedViewController;
-    viewer->albumid = QStringLiteral("web");
+    QPointer<DetailedViewController> viewer =
+        new DetailedViewController(QStringLiteral("web"), QString(), QString(), nullptr);
     nav->pushViewControllerAnimated(viewer, false);
-    spinUntil([&] { return viewer && viewer->picListArray.size() == kPages; }, 30000);
-    if (!viewer || viewer->picListArray.size() != kPages) {
+    spinUntil([&] { return viewer && viewer->picListArray().size() == kPages; }, 30000);
+    if (!viewer || viewer->picListArray().size() != kPages) {
         std::fprintf(stderr, "the album did not open\n");
         return 1;
     }
 
     Memory peak;
     int mostChildren = 0;
-    ScrollView* pager = viewer->picScrollView;
+    ScrollView* pager = viewer->picScrollView();
     const qreal pitch = viewer->geometry().pitch(false);
     for (int i = 0; i < kPages; ++i) {
         // Turned and settled as a fling does. A page built at the turn before has started its load

@@ -507,11 +507,8 @@ void MainViewController::didSelectRow(int row)
         return;
     const TujiItem item = tujiListArray.at(row);
     updateReadDataWithPicid(item.ids());
-    auto* viewer = new DetailedViewController;
-    viewer->albumid = item.ids().value_or(QString());
-    viewer->adshow = item.adshow().value_or(QString());
-    viewer->laiyuanString = laiyuanOlineString;
-    viewer->setDelegate(this);
+    auto* viewer = new DetailedViewController(item.ids().value_or(QString()),
+                                              item.adshow().value_or(QString()), laiyuanOlineString, this);
     uploadAde();
     if (NavigationController* stack = navigationController())
         stack->pushViewControllerAnimated(viewer, false);

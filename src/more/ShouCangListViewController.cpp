@@ -39,9 +39,7 @@ ShouCangListViewController::ShouCangListViewController(QObject* parent) : Portra
         NavigationController* stack = list->navigationController();
         if (!stack)
             return;
-        auto* viewer = new DetailedViewControllerS;
-        viewer->picListArray = std::move(favourites);
-        viewer->indexpathRow = row;
+        auto* viewer = new DetailedViewControllerS(std::move(favourites), row);
         // Pushed without the stack's slide: the viewer moves in over the list with its own.
         stack->pushViewControllerAnimated(viewer, false);
     };

@@ -1,42 +1,38 @@
 #include "viewer/PageStrip.h"
 
-#include "viewer/PicturePage.h"
+#include "viewer/ViewerPage.h"
 
-#include "platform/view/ImageView.h"
 #include "platform/view/ScrollView.h"
+#include "platform/view/View.h"
 
-PageStrip::PageStrip(Window window, QObject* parent) : QObject(parent), m_window(window) {}
+PageStrip::PageStrip(QObject* parent) : QObject(parent) {}
 
 PageStrip::~PageStrip()
 {
     releaseAll();
 }
 
+int PageStrip::reachOf(const ViewerPage* page) const
+{
+    const int own = page->reach();
+    return own == ViewerPage::kStripReach ? m_reach : own;
+}
+
 void PageStrip::settle(int current)
 {
-    if (m_window == Window::All) {
-        for (int i = 0; i < m_count; ++i)
-            build(i);
-        return;
-    }
     const QList<int> built = builtIndexes();
     for (int index : built) {
-        if (index < current - m_reach || index > current + m_reach)
+        if (qAbs(qint64(index) - current) > reachOf(pageAt(index)))
             release(index);
     }
     // The current page first: its picture is asked for before its neighbours'.
     for (int index : windowOrder(current))
-        build(index);
+        build(index, qAbs(index - current));
 }
 
 QList<int> PageStrip::windowOrder(int current) const
 {
     QList<int> order;
-    if (m_window == Window::All) {
-        for (int i = 0; i < m_count; ++i)
-            order.append(i);
-        return order;
-    }
     if (current >= 0 && current < m_count)
         order.append(current);
     for (int step = 1; step <= m_reach; ++step) {
@@ -48,15 +44,15 @@ QList<int> PageStrip::windowOrder(int current) const
     return order;
 }
 
-void PageStrip::build(int index)
+void PageStrip::build(int index, int distance)
 {
     if (index < 0 || index >= m_count || pageAt(index) || !m_builder)
         return;
-    if (PicturePage* page = m_builder(index))
+    if (ViewerPage* page = m_builder(index, distance))
         m_pages.insert(index, page);
 }
 
-PicturePage* PageStrip::pageAt(int index) const
+ViewerPage* PageStrip::pageAt(int index) const
 {
     const auto it = m_pages.constFind(index);
     return it == m_pages.constEnd() ? nullptr : it->data();
@@ -72,10 +68,10 @@ QList<int> PageStrip::builtIndexes() const
     return indexes;
 }
 
-QList<PicturePage*> PageStrip::pages() const
+QList<ViewerPage*> PageStrip::pages() const
 {
-    QList<PicturePage*> list;
-    for (const QPointer<PicturePage>& page : m_pages) {
+    QList<ViewerPage*> list;
+    for (const QPointer<ViewerPage>& page : m_pages) {
         if (page)
             list.append(page.data());
     }
@@ -87,9 +83,9 @@ int PageStrip::indexOf(const QObject* view) const
     if (!view)
         return -1;
     for (auto it = m_pages.constBegin(); it != m_pages.constEnd(); ++it) {
-        const PicturePage* page = it.value();
+        const ViewerPage* page = it.value();
         if (page && (static_cast<const QObject*>(page->zoomView()) == view ||
-                     static_cast<const QObject*>(page->imageView()) == view))
+                     static_cast<const QObject*>(page->view()) == view))
             return it.key();
     }
     return -1;
@@ -97,8 +93,27 @@ int PageStrip::indexOf(const QObject* view) const
 
 void PageStrip::release(int index)
 {
-    const QPointer<PicturePage> page = m_pages.take(index);
-    delete page.data();
+    const QPointer<ViewerPage> page = m_pages.take(index);
+    if (!page)
+        return;
+    if (!page->isReporting()) {
+        delete page.data();
+        return;
+    }
+    // Its view is inside a call to the viewer now: out of the window and out of sight at once, deleted
+    // once control is back in the event loop.
+    page->stopLoading();
+    View::setHidden(page->view(), true);
+    page->deleteLater();
+}
+
+void PageStrip::releaseIf(const std::function<bool(ViewerPage*)>& which)
+{
+    const QList<int> built = builtIndexes();
+    for (int index : built) {
+        if (which(pageAt(index)))
+            release(index);
+    }
 }
 
 void PageStrip::releaseAll()

@@ -1,36 +1,38 @@
 #pragma once
 
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
 
-class PicturePage;
+class ViewerPage;
 
-// The picture pages of a viewer's pager by index: built through the viewer's build callback, found
-// again here (never by view tags), released here. The window policy decides which pages stay built:
-// all of them, or the current page and the pages within a reach of it, one by default (after each
-// settled page every page outside [c - reach, c + reach] goes and the missing ones are built, so Home,
-// End and jumps of several pages keep the window right). Released pages are deleted, which cancels
-// their loads and gives back their decodes.
+// The pages of a viewer's pager by index, of every kind: built through the viewer's builder, found
+// again here (never by view tags), released here and nowhere else. After each settled page every page
+// farther from the current one than it is kept (the strip's reach, or the page's own when shorter or
+// longer) goes and the missing ones are built, nearest first, so Home, End and jumps of several pages
+// keep the window right. A released page is deleted, which cancels its loads and gives back its
+// decodes; a page whose view is inside its own call to the viewer (a zoom view ending its fling while
+// the pager runs to a far page) leaves the strip at once, hidden, and is deleted once that call has
+// returned.
 class PageStrip : public QObject
 {
     Q_OBJECT
 public:
-    enum class Window { All, Neighbours };
-    // Builds page `index` and answers it, or nothing for an index that has no picture page.
-    using Builder = std::function<PicturePage*(int index)>;
+    // Builds page `index`, `distance` pages from the current one, and answers it, or nothing for an
+    // index that has no page at that distance.
+    using Builder = std::function<ViewerPage*(int index, int distance)>;
 
-    explicit PageStrip(Window window, QObject* parent = nullptr);
+    explicit PageStrip(QObject* parent = nullptr);
     ~PageStrip() override;
 
-    Window window() const { return m_window; }
     void setBuilder(Builder builder) { m_builder = std::move(builder); }
-    // The number of pages the pager holds (picture pages and others).
+    // The number of pages the pager holds.
     void setCount(int count) { m_count = count; }
     int count() const { return m_count; }
-    // How many pages either side of the current one the Neighbours window keeps.
+    // How many pages either side of the current one are kept, one by default.
     void setReach(int reach) { m_reach = qMax(0, reach); }
     int reach() const { return m_reach; }
     // The in-range indexes the window keeps around `current`, nearest first: the current page, then
@@ -39,22 +41,27 @@ public:
 
     // Builds what the window wants around `current`, releasing what it no longer wants.
     void settle(int current);
-    PicturePage* pageAt(int index) const;
+    ViewerPage* pageAt(int index) const;
+    // The page of kind T at `index`, or nothing.
+    template <typename T> T* pageAt(int index) const { return qobject_cast<T*>(pageAt(index)); }
     // The built pages, by index.
     QList<int> builtIndexes() const;
-    QList<PicturePage*> pages() const;
-    // The index of the page that owns `object` (its zoom view or image view), or -1.
+    QList<ViewerPage*> pages() const;
+    // The index of the page whose zoom view is `view`, or -1.
     int indexOf(const QObject* view) const;
 
-    // Builds page `index` when it is in range and not built yet.
-    void build(int index);
+    // Builds page `index` when it is in range and not built yet, `distance` pages from the current one.
+    void build(int index, int distance = 0);
     void release(int index);
+    // Releases every built page `which` answers true for.
+    void releaseIf(const std::function<bool(ViewerPage*)>& which);
     void releaseAll();
 
 private:
-    Window m_window;
+    int reachOf(const ViewerPage* page) const;
+
     Builder m_builder;
     int m_count = 0;
     int m_reach = 1;
-    QMap<int, QPointer<PicturePage>> m_pages;
+    QMap<int, QPointer<ViewerPage>> m_pages;
 };

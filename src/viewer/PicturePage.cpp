@@ -7,17 +7,20 @@
 #include "platform/view/Spinner.h"
 #include "platform/view/TapGestureRecognizer.h"
 #include "platform/view/View.h"
+#include "viewer/ViewerGeometry.h"
+
+#include <QScopedValueRollback>
 
 PicturePage::PicturePage(int index, const PictureRecord& record, const Style& style, const Frames& frames,
-                         QWidget* pagerContent, ScrollViewDelegate* scrollDelegate, QObject* parent)
-    : QObject(parent), m_index(index), m_record(record), m_style(style)
+                         QWidget* pagerContent, QObject* parent)
+    : ViewerPage(index, parent), m_record(record), m_style(style)
 {
     auto* zoom = new ScrollView(frames.page, pagerContent);
     m_zoom = zoom;
     // Widgets clip their children: the picture needs a content area of the page's size to be seen
     // and touched at scale 1.
     zoom->setContentSize(frames.page.size());
-    zoom->setDelegate(scrollDelegate);
+    zoom->setDelegate(this);
     zoom->setMinimumZoomScale(1);
     zoom->setMaximumZoomScale(5);
     zoom->setDecelerationRate(0.2);
@@ -44,16 +47,30 @@ PicturePage::PicturePage(int index, const PictureRecord& record, const Style& st
     auto* doubleTap = new TapGestureRecognizer(image, 2);
     singleTap->requireGestureRecognizerToFail(doubleTap);
     connect(doubleTap, &GestureRecognizer::triggered, this, &PicturePage::handleDoubleTap);
-    connect(singleTap, &GestureRecognizer::triggered, this, [this] { emit singleTapped(m_index); });
+    connect(singleTap, &GestureRecognizer::triggered, this, [this] { emit singleTapped(this->index()); });
 }
 
 PicturePage::~PicturePage()
 {
     if (m_image) {
         ImageLoader::shared().cancelCurrentImageLoad(m_image);
+        // The page gives its decoded picture back when its viewer wants so; the other pictures stay in
+        // memory, and the disk cache keeps every download.
+        if (m_style.dropsDecodes) {
+            for (bool fullResolution : {false, true}) {
+                ImageLoadOptions options;
+                options.fullResolution = fullResolution;
+                ImageLoader::shared().removeFromMemoryCache(*m_image, pictureUrl(), options);
+            }
+        }
         m_image->setImage(QPixmap());
     }
     delete m_zoom.data();
+}
+
+QWidget* PicturePage::view() const
+{
+    return m_zoom;
 }
 
 ScrollView* PicturePage::zoomView() const
@@ -95,8 +112,14 @@ void PicturePage::load(bool ahead)
                                               // again for a new size.
                                               self->m_loaded = self->m_loaded || !image.isNull();
                                               self->hideSpinner();
-                                              emit self->loadEnded(self->m_index, !image.isNull());
+                                              emit self->loadEnded(self->index(), !image.isNull());
                                           });
+}
+
+void PicturePage::stopLoading()
+{
+    if (m_image)
+        ImageLoader::shared().cancelCurrentImageLoad(m_image);
 }
 
 void PicturePage::hideSpinner()
@@ -110,7 +133,19 @@ void PicturePage::hideSpinner()
     spinner->deleteLater();
 }
 
-void PicturePage::layout(const Frames& frames)
+PicturePage::Frames PicturePage::framesFor(const ViewerGeometry& geometry, int index, bool landscape,
+                                           bool relayout)
+{
+    return Frames{geometry.pageFrame(index, landscape), geometry.imageViewFrame(landscape),
+                  geometry.spinnerFrame(landscape, relayout)};
+}
+
+void PicturePage::layout(const ViewerGeometry& geometry, bool landscape)
+{
+    setFrames(framesFor(geometry, index(), landscape, true));
+}
+
+void PicturePage::setFrames(const Frames& frames)
 {
     if (!m_zoom)
         return;
@@ -136,6 +171,31 @@ void PicturePage::zoomed()
         return;
     m_fullResolution = true;
     load();
+}
+
+QWidget* PicturePage::viewForZoomingInScrollView(ScrollView* scrollView)
+{
+    return scrollView && scrollView == m_zoom ? m_image.data() : nullptr;
+}
+
+void PicturePage::scrollViewDidZoom(ScrollView* scrollView)
+{
+    if (scrollView == m_zoom)
+        zoomed();
+}
+
+void PicturePage::scrollViewWillBeginDecelerating(ScrollView*)
+{
+    const QScopedValueRollback<int> reporting(m_reporting, m_reporting + 1);
+    emit zoomWillDecelerate();
+}
+
+void PicturePage::scrollViewDidEndDecelerating(ScrollView*)
+{
+    // Whatever the pager screen does now (it may release this page), the zoom view that calls stays
+    // until the call has returned.
+    const QScopedValueRollback<int> reporting(m_reporting, m_reporting + 1);
+    emit zoomDidEndDecelerating();
 }
 
 QRectF PicturePage::zoomRectForScaleWithCenter(float scale, const QPointF& center) const

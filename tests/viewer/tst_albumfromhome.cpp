@@ -128,7 +128,7 @@ void tst_AlbumFromHome::openAlbum(const QJsonArray& pictures)
     m_main->tableViewDidSelectRowAtIndexPath(m_main->tujiLIstTable, IndexPath{0, 0});
     m_viewer = qobject_cast<DetailedViewController*>(m_nav->topViewController());
     QVERIFY(m_viewer);
-    QTRY_COMPARE_WITH_TIMEOUT(m_viewer->picListArray.size(), pictures.size(), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(m_viewer->picListArray().size(), pictures.size(), kWait);
 }
 
 void tst_AlbumFromHome::rowTapPushesTheViewer_data()
@@ -147,9 +147,9 @@ void tst_AlbumFromHome::rowTapPushesTheViewer()
 
     auto* viewer = qobject_cast<DetailedViewController*>(m_nav->topViewController());
     QVERIFY(viewer);
-    QCOMPARE(viewer->albumid, QStringLiteral("5"));
-    QCOMPARE(viewer->adshow, adshow);
-    QCOMPARE(viewer->laiyuanString, m_main->laiyuanOlineString);
+    QCOMPARE(viewer->albumid(), QStringLiteral("5"));
+    QCOMPARE(viewer->adshow(), adshow);
+    QCOMPARE(viewer->laiyuanString(), m_main->laiyuanOlineString);
     QCOMPARE(viewer->delegate(), static_cast<DetailedViewControllerDelegate*>(m_main.data()));
     QVERIFY(m_main->readWithPicid(QStringLiteral("5")));
     QVERIFY(m_main->visitAde.has_value());
@@ -189,12 +189,12 @@ void tst_AlbumFromHome::returningShowsTheAdvertisement()
     m_clock->advance(1);
 
     if (byDrag) {
-        ScrollView* pager = viewer->picScrollView;
+        ScrollView* pager = viewer->picScrollView();
         pager->beginDrag();
         pager->dragBy(QPointF(-40, 0));
         pager->endDrag(QPointF(0, 0));
     } else {
-        emit viewer->returnButton->touchUpInside();
+        emit viewer->returnButton()->touchUpInside();
     }
     QCOMPARE(m_nav->topViewController(), m_main.data());
     QCOMPARE(Transition::running().size(), 1);
@@ -231,7 +231,7 @@ void tst_AlbumFromHome::linksOpenTheInAppBrowser()
     m_clock->advance(1);
 
     // A click on the caption's link.
-    RichTextView* caption = viewer->jianjie;
+    RichTextView* caption = viewer->jianjie();
     QTextCursor cursor = caption->document()->find(QStringLiteral("LINKTEXT"));
     QVERIFY(!cursor.isNull());
     cursor.setPosition(cursor.selectionStart() + 2);

@@ -12,6 +12,7 @@
 #include "platform/view/Spinner.h"
 #include "platform/view/View.h"
 #include "ui/WaitView.h"
+#include "viewer/PicturePage.h"
 
 #include "AlbumViewerScreen.h"
 
@@ -76,17 +77,17 @@ void tst_AlbumPages::retryViewShowsItsText()
 {
     DetailedViewController* viewer = m_screen->open("not json", {}, 0);
     QVERIFY(viewer);
-    QVERIFY(!View::isHidden(viewer->csButton));
-    QVERIFY(viewer->csText);
-    QCOMPARE(viewer->csText->text(), QStringLiteral("点击重新加载!"));
-    QVERIFY(viewer->csText->isVisible());
+    QVERIFY(!View::isHidden(viewer->csButton()));
+    QVERIFY(viewer->csText());
+    QCOMPARE(viewer->csText()->text(), QStringLiteral("点击重新加载!"));
+    QVERIFY(viewer->csText()->isVisible());
     // The text lies inside the button and is drawn over its image: the button looks different
     // without it.
-    QVERIFY(QRect(QPoint(0, 0), viewer->csButton->size()).contains(viewer->csText->geometry()));
-    const QImage withText = viewer->csButton->grab().toImage();
-    viewer->csText->hide();
-    const QImage withoutText = viewer->csButton->grab().toImage();
-    viewer->csText->show();
+    QVERIFY(QRect(QPoint(0, 0), viewer->csButton()->size()).contains(viewer->csText()->geometry()));
+    const QImage withText = viewer->csButton()->grab().toImage();
+    viewer->csText()->hide();
+    const QImage withoutText = viewer->csButton()->grab().toImage();
+    viewer->csText()->show();
     QVERIFY(withText != withoutText);
 }
 
@@ -97,16 +98,16 @@ void tst_AlbumPages::retryFailingAtOnceShowsTheWaitView()
     TestContentServer::Response refused;
     refused.drop = true;
     m_screen->server().setResponse(AlbumViewerScreen::kAlbumPath, refused);
-    emit viewer->csButton->touchUpInside();
-    QTRY_VERIFY_WITH_TIMEOUT(viewer->picListRequest->isDone(), 10000);
+    emit viewer->csButton()->touchUpInside();
+    QTRY_VERIFY_WITH_TIMEOUT(viewer->picListRequest()->isDone(), 10000);
     // The request has posted its failure; deliver it.
     QCoreApplication::sendPostedEvents();
     // The failure is in, the clock has not moved: the wait view still shows, the retry button not yet.
-    QVERIFY(viewer->waitA->greenBack() && viewer->waitA->greenBack()->parentWidget());
-    QVERIFY(View::isHidden(viewer->csButton));
+    QVERIFY(viewer->waitA()->greenBack() && viewer->waitA()->greenBack()->parentWidget());
+    QVERIFY(View::isHidden(viewer->csButton()));
     m_screen->advance(1.0 / 60);
-    QVERIFY(!viewer->waitA->greenBack()->parentWidget());
-    QVERIFY(!View::isHidden(viewer->csButton));
+    QVERIFY(!viewer->waitA()->greenBack()->parentWidget());
+    QVERIFY(!View::isHidden(viewer->csButton()));
 }
 
 void tst_AlbumPages::kantushuSaturates_data()

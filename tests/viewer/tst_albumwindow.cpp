@@ -56,8 +56,8 @@ QList<int> tst_AlbumWindow::builtPictures() const
     DetailedViewController* viewer = m_screen->viewer();
     QList<int> built;
     const QList<ScrollView*> zooms =
-        viewer->picScrollView->contentView()->findChildren<ScrollView*>(Qt::FindDirectChildrenOnly);
-    const qreal pitch = viewer->geometry().pitch(viewer->hengPing);
+        viewer->picScrollView()->contentView()->findChildren<ScrollView*>(Qt::FindDirectChildrenOnly);
+    const qreal pitch = viewer->geometry().pitch(viewer->hengPing());
     for (ScrollView* zoom : zooms)
         built.append(qRound(View::frame(zoom).x() / pitch));
     std::sort(built.begin(), built.end());
@@ -75,7 +75,7 @@ void tst_AlbumWindow::verifyWindow(int current, int count) const
     for (int i : expected) {
         QVERIFY(viewer->zoomViewAt(i));
         QCOMPARE(viewer->pageAt(i)->index(), i);
-        QCOMPARE(View::frame(viewer->zoomViewAt(i)), viewer->geometry().pageFrame(i, viewer->hengPing));
+        QCOMPARE(View::frame(viewer->zoomViewAt(i)), viewer->geometry().pageFrame(i, viewer->hengPing()));
     }
     for (int i : {current - 3, current + 3, 0, count - 1}) {
         if (!expected.contains(i))
@@ -107,22 +107,22 @@ void tst_AlbumWindow::builtPagesFollowTheCurrentOne()
                                AlbumViewerScreen::album(AlbumViewerScreen::pictures(count)), 200,
                                "application/octet-stream");
     DetailedViewController* viewer = m_screen->push();
-    QTRY_COMPARE_WITH_TIMEOUT(viewer->picListArray.size(), count, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(viewer->picListArray().size(), count, 30000);
     m_screen->advance(1);
-    const QSizeF content = viewer->picScrollView->contentSize();
-    QCOMPARE(content.width(), count * viewer->geometry().pitch(viewer->hengPing));
+    const QSizeF content = viewer->picScrollView()->contentSize();
+    QCOMPARE(content.width(), count * viewer->geometry().pitch(viewer->hengPing()));
     for (int move : moves) {
         if (move >= 0) {
             QVERIFY(m_screen->settleOn(move));
         } else {
-            QTest::keyClick(viewer->picScrollView, move == -1 ? Qt::Key_End : Qt::Key_Home);
+            QTest::keyClick(viewer->picScrollView(), move == -1 ? Qt::Key_End : Qt::Key_Home);
             m_screen->advance(2);
         }
     }
     QVERIFY(!viewer->isLeaving());
-    QCOMPARE(int(viewer->dangqiantu), current);
+    QCOMPARE(int(viewer->dangqiantu()), current);
     verifyWindow(current, count);
-    QCOMPARE(viewer->picScrollView->contentSize(), content);
+    QCOMPARE(viewer->picScrollView()->contentSize(), content);
 }
 
 void tst_AlbumWindow::longAlbumBuildsOnlyTheWindow()
@@ -133,9 +133,9 @@ void tst_AlbumWindow::longAlbumBuildsOnlyTheWindow()
                                AlbumViewerScreen::album(AlbumViewerScreen::pictures(count)), 200,
                                "application/octet-stream");
     DetailedViewController* viewer = m_screen->push();
-    QTRY_COMPARE_WITH_TIMEOUT(viewer->picListArray.size(), count, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(viewer->picListArray().size(), count, 30000);
     m_screen->advance(1);
-    QCOMPARE(viewer->picScrollView->contentSize().width(), count * viewer->geometry().pitch(false));
+    QCOMPARE(viewer->picScrollView()->contentSize().width(), count * viewer->geometry().pitch(false));
     verifyWindow(0, count);
     // A released page takes its views and its load with it.
     const QPointer<ScrollView> first = viewer->zoomViewAt(0);
@@ -143,11 +143,11 @@ void tst_AlbumWindow::longAlbumBuildsOnlyTheWindow()
     QVERIFY(m_screen->settleOn(3));
     verifyWindow(3, count);
     QTRY_VERIFY(first.isNull() && firstImage.isNull());
-    QTest::keyClick(viewer->picScrollView, Qt::Key_End);
+    QTest::keyClick(viewer->picScrollView(), Qt::Key_End);
     m_screen->advance(2);
-    QCOMPARE(int(viewer->dangqiantu), count - 1);
+    QCOMPARE(int(viewer->dangqiantu()), count - 1);
     verifyWindow(count - 1, count);
-    QCOMPARE(viewer->pageCount->text(), QStringLiteral("10000/10000"));
+    QCOMPARE(viewer->pageCount()->text(), QStringLiteral("10000/10000"));
 }
 
 void tst_AlbumWindow::webPagesComeAndGoWithTheirNeighbourhood()
@@ -168,7 +168,8 @@ void tst_AlbumWindow::webPagesComeAndGoWithTheirNeighbourhood()
         return built;
     };
     const auto webViewsInPager = [viewer] {
-        return viewer->picScrollView->contentView()
+        return viewer->picScrollView()
+            ->contentView()
             ->findChildren<WebView*>(Qt::FindDirectChildrenOnly)
             .size();
     };

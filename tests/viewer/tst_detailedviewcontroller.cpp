@@ -26,9 +26,9 @@
 #include "ui/WaitView.h"
 #include "viewer/DetailedViewControllerDelegate.h"
 
+#include "AlbumViewerScreen.h"
 #include "ScreenTestFixture.h"
 #include "TestContentServer.h"
-#include "TestImages.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -43,39 +43,21 @@
 namespace {
 
 constexpr int kAnswerTimeout = 10000;
-const QString kPath = QStringLiteral("/jiekou/albums/a7.html");
-
-// The home list as the viewer sees it.
-class HomeList : public PortraitViewController, public DetailedViewControllerDelegate
-{
-public:
-    int showAdeCalls = 0;
-    void showAde() override { ++showAdeCalls; }
-};
+const QString& kPath = AlbumViewerScreen::kAlbumPath;
 
 QJsonObject picture(int i, const QString& type = QStringLiteral("pic"), const QString& copyright = QString())
 {
-    return QJsonObject{{"id", QString::number(100 + i)},
-                       {"title", QStringLiteral("T%1").arg(i)},
-                       {"content", QStringLiteral("C%1").arg(i)},
-                       {"author", QString()},
-                       {"thumb", QStringLiteral("http://127.0.0.1:1/none%1.jpg").arg(i)},
-                       {"type", type},
-                       {"weburl", QStringLiteral("about:blank")},
-                       {"copyright", copyright}};
+    return AlbumViewerScreen::picture(i, type, copyright);
 }
 
 QByteArray album(const QJsonArray& pictures, const QString& count = QStringLiteral("1"))
 {
-    return QJsonDocument(QJsonObject{{"counttotal", count}, {"picture", pictures}}).toJson();
+    return AlbumViewerScreen::album(pictures, count);
 }
 
 QJsonArray pictures(int n)
 {
-    QJsonArray list;
-    for (int i = 0; i < n; ++i)
-        list.append(picture(i));
-    return list;
+    return AlbumViewerScreen::pictures(n);
 }
 
 } // namespace
@@ -132,13 +114,13 @@ private:
     // n records whose pictures are 1280 x 960 JPEGs served at /<prefix><i>.jpg, caches emptied.
     QJsonArray photoAlbum(const QString& prefix, int n);
 
-    std::unique_ptr<ScreenTestFixture> m_screen;
-    std::unique_ptr<TestContentServer> m_server;
-    // The fixture's clock and window.
+    std::unique_ptr<AlbumViewerScreen> m_screen;
+    // The screen's server, clock, window, stack and home list.
+    TestContentServer* m_server = nullptr;
     TestClock* m_clock = nullptr;
     Window* m_window = nullptr;
     QPointer<NavigationControllerPro> m_nav;
-    QPointer<HomeList> m_home;
+    QPointer<AlbumViewerScreen::Home> m_home;
     QPointer<DetailedViewController> m_viewer;
     QStringList m_browsers;
     QPointer<OpenUrlViewController> m_lastBrowser;
@@ -155,19 +137,12 @@ void tst_DetailedViewController::noteBrowser()
 
 void tst_DetailedViewController::init()
 {
-    // The window stays hidden until the stack is in it, so the home list appears as it shows. A mail
-    // link handed to the browser goes on to the system, which the fixture records and opens nothing.
-    m_screen = std::make_unique<ScreenTestFixture>(*DeviceProfile::parse(QStringLiteral("320x568@640x1136")),
-                                                   ScreenTestFixture::HiddenWindow);
+    m_screen = std::make_unique<AlbumViewerScreen>();
+    m_server = &m_screen->server();
     m_clock = &m_screen->clock();
-    m_window = m_screen->window();
-    m_server = std::make_unique<TestContentServer>();
-    BuildSettings::setServerUrl(m_server->baseUrl().toString(QUrl::StripTrailingSlash));
-    UserDefaultsKeys::writeLaunchDefaults();
-    m_home = new HomeList;
-    m_nav = new NavigationControllerPro(m_home);
-    m_window->setRootViewController(m_nav);
-    m_window->makeKeyAndVisible();
+    m_window = m_screen->fixture().window();
+    m_nav = m_screen->navigation();
+    m_home = m_screen->home();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
     m_browsers.clear();
     m_lastBrowser = nullptr;
@@ -175,23 +150,15 @@ void tst_DetailedViewController::init()
 
 void tst_DetailedViewController::cleanup()
 {
-    m_server->releaseStalled();
-    // Let queued toasts run out before their window goes.
-    m_clock->advance(30);
     m_window = nullptr;
     m_clock = nullptr;
+    m_server = nullptr;
     m_screen.reset();
-    m_server.reset();
-    BuildSettings::setServerUrl(QString());
 }
 
 DetailedViewController* tst_DetailedViewController::push(const QString& adshow)
 {
-    m_viewer = new DetailedViewController;
-    m_viewer->albumid = QStringLiteral("7");
-    m_viewer->adshow = adshow;
-    m_viewer->setDelegate(m_home);
-    m_nav->pushViewControllerAnimated(m_viewer, false);
+    m_viewer = m_screen->push(adshow);
     return m_viewer;
 }
 
@@ -204,12 +171,12 @@ DetailedViewController* tst_DetailedViewController::open(const QByteArray& body,
 
 void tst_DetailedViewController::waitForPages(int n)
 {
-    QTRY_COMPARE_WITH_TIMEOUT(m_viewer->picListArray.size(), n, kAnswerTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(m_viewer->picListArray().size(), n, kAnswerTimeout);
 }
 
 void tst_DetailedViewController::dragPager(qreal dx, qreal velocity)
 {
-    ScrollView* pager = m_viewer->picScrollView;
+    ScrollView* pager = m_viewer->picScrollView();
     pager->beginDrag();
     pager->dragBy(QPointF(dx, 0));
     pager->endDrag(QPointF(velocity, 0));
@@ -219,15 +186,15 @@ void tst_DetailedViewController::dragPager(qreal dx, qreal velocity)
 void tst_DetailedViewController::settleOn(int page)
 {
     // A fling moves one page at a time, and its deceleration settles the page.
-    const qreal pitch = m_viewer->geometry().pitch(m_viewer->hengPing);
+    const qreal pitch = m_viewer->geometry().pitch(m_viewer->hengPing());
     for (int step = 0; step < 100; ++step) {
-        const int current = qRound(m_viewer->picScrollView->contentOffset().x() / pitch);
+        const int current = qRound(m_viewer->picScrollView()->contentOffset().x() / pitch);
         if (current == page)
             break;
         const qreal direction = page > current ? -1 : 1;
         dragPager(direction * pitch / 3, direction * 600);
     }
-    QCOMPARE(m_viewer->picScrollView->contentOffset().x(), page * pitch);
+    QCOMPARE(m_viewer->picScrollView()->contentOffset().x(), page * pitch);
 }
 
 void tst_DetailedViewController::tap(QWidget* view, QPoint at, bool twice)
@@ -241,20 +208,7 @@ void tst_DetailedViewController::tap(QWidget* view, QPoint at, bool twice)
 
 QJsonArray tst_DetailedViewController::photoAlbum(const QString& prefix, int n)
 {
-    QImage photo(1280, 960, QImage::Format_RGB32);
-    photo.fill(Qt::darkCyan);
-    const QByteArray jpeg = encodedImage(photo, "JPEG");
-    QJsonArray list;
-    for (int i = 0; i < n; ++i) {
-        const QString path = QStringLiteral("/%1%2.jpg").arg(prefix).arg(i);
-        m_server->setBody(path, jpeg, 200, "image/jpeg");
-        QJsonObject record = picture(i);
-        record["thumb"] = m_server->baseUrl().toString(QUrl::StripTrailingSlash) + path;
-        list.append(record);
-    }
-    ImageLoader::shared().clearMemory();
-    ImageLoader::clearDisk();
-    return list;
+    return m_screen->photoAlbum(n, prefix);
 }
 
 void tst_DetailedViewController::addressFollowsJianti_data()
@@ -330,34 +284,34 @@ void tst_DetailedViewController::answers()
     open(body, adshow, status);
     // Each outcome ends in a state of its own: the retry button, the toast, or the pager's content.
     if (retry)
-        QTRY_VERIFY_WITH_TIMEOUT(!View::isHidden(m_viewer->csButton), kAnswerTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(!View::isHidden(m_viewer->csButton()), kAnswerTimeout);
     else if (toast)
         QTRY_COMPARE_WITH_TIMEOUT(ToastView::queuedToasts().size(), 1, kAnswerTimeout);
     else
-        QTRY_VERIFY_WITH_TIMEOUT(!View::isHidden(m_viewer->shareButton), kAnswerTimeout);
-    QCOMPARE(m_viewer->picListArray.size(), records);
-    QCOMPARE(View::isHidden(m_viewer->csButton), !retry);
-    QCOMPARE(View::isHidden(m_viewer->shareButton), retry || toast);
-    QCOMPARE(bool(m_viewer->eAdWebView), endPage);
+        QTRY_VERIFY_WITH_TIMEOUT(!View::isHidden(m_viewer->shareButton()), kAnswerTimeout);
+    QCOMPARE(m_viewer->picListArray().size(), records);
+    QCOMPARE(View::isHidden(m_viewer->csButton()), !retry);
+    QCOMPARE(View::isHidden(m_viewer->shareButton()), retry || toast);
+    QCOMPARE(bool(m_viewer->eAdWebView()), endPage);
     if (toast)
         QCOMPARE(ToastView::queuedToasts().first()->textLabel()->text(), QStringLiteral("无图片"));
     if (records > 0) {
-        QCOMPARE(m_viewer->pageCount->text(), QStringLiteral("1/%1").arg(records));
-        QCOMPARE(m_viewer->biaoti->text(), QStringLiteral("T0"));
-        QCOMPARE(m_viewer->ids, QStringLiteral("100"));
+        QCOMPARE(m_viewer->pageCount()->text(), QStringLiteral("1/%1").arg(records));
+        QCOMPARE(m_viewer->biaoti()->text(), QStringLiteral("T0"));
+        QCOMPARE(m_viewer->ids(), QStringLiteral("100"));
     }
     // The wait view is gone in every case.
-    QVERIFY(!m_viewer->waitA->greenBack() || !m_viewer->waitA->greenBack()->parentWidget());
+    QVERIFY(!m_viewer->waitA()->greenBack() || !m_viewer->waitA()->greenBack()->parentWidget());
 }
 
 void tst_DetailedViewController::retryAfterFailure()
 {
     open("not json");
-    QTRY_VERIFY_WITH_TIMEOUT(!View::isHidden(m_viewer->csButton), kAnswerTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!View::isHidden(m_viewer->csButton()), kAnswerTimeout);
     m_server->setBody(kPath, album(pictures(2)), 200, "application/json");
-    emit m_viewer->csButton->touchUpInside();
+    emit m_viewer->csButton()->touchUpInside();
     waitForPages(2);
-    QVERIFY(View::isHidden(m_viewer->csButton));
+    QVERIFY(View::isHidden(m_viewer->csButton()));
     QCOMPARE(m_server->requestCount(kPath), 2);
 }
 
@@ -370,7 +324,7 @@ void tst_DetailedViewController::leavingMidRequestCallsNothingBack()
     push();
     QTRY_COMPARE_WITH_TIMEOUT(m_server->stalledCount(), 1, kAnswerTimeout);
     const QPointer<DetailedViewController> viewer = m_viewer;
-    std::shared_ptr<HttpRequest> request = viewer->picListRequest;
+    std::shared_ptr<HttpRequest> request = viewer->picListRequest();
     viewer->gohome();
     QCOMPARE(m_home->showAdeCalls, 1);
     QCOMPARE(m_nav->topViewController(), m_home.data());
@@ -391,10 +345,10 @@ void tst_DetailedViewController::leavesOnce()
     open(album(pictures(1)));
     waitForPages(1);
     // The return button and a drag past the end at the same moment, and a double click.
-    emit m_viewer->returnButton->touchUpInside();
+    emit m_viewer->returnButton()->touchUpInside();
     if (m_viewer) {
-        m_viewer->scrollViewDidEndDraggingWillDecelerate(m_viewer->picScrollView, false);
-        emit m_viewer->returnButton->touchUpInside();
+        m_viewer->scrollViewDidEndDraggingWillDecelerate(m_viewer->picScrollView(), false);
+        emit m_viewer->returnButton()->touchUpInside();
     }
     m_clock->advance(1);
     QCOMPARE(m_home->showAdeCalls, 1);
@@ -464,7 +418,7 @@ void tst_DetailedViewController::dragPastTheEnd()
     QFETCH(qreal, dx);
     QFETCH(bool, leaves);
     open(album(pictures(records)), adshow);
-    QTRY_VERIFY_WITH_TIMEOUT(!View::isHidden(m_viewer->shareButton), kAnswerTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!View::isHidden(m_viewer->shareButton()), kAnswerTimeout);
     if (page > 0)
         settleOn(page);
     dragPager(dx);
@@ -500,15 +454,15 @@ void tst_DetailedViewController::zoomedPanPastTheEdgeNeverLeaves()
     ScrollView* zoom = m_viewer->zoomViewAt(2);
     QVERIFY(zoom);
     zoom->setZoomScale(2);
-    const qreal pagerAt = m_viewer->picScrollView->contentOffset().x();
+    const qreal pagerAt = m_viewer->picScrollView()->contentOffset().x();
     zoom->beginDrag();
     zoom->dragBy(QPointF(-(zoom->contentSize().width() + 200), 0));
-    QVERIFY(m_viewer->picScrollView->contentOffset().x() > pagerAt);
+    QVERIFY(m_viewer->picScrollView()->contentOffset().x() > pagerAt);
     zoom->endDrag(QPointF(-800, 0));
     m_clock->advance(2);
     QCOMPARE(m_home->showAdeCalls, 0);
     QCOMPARE(m_nav->topViewController(), m_viewer.data());
-    QCOMPARE(m_viewer->picScrollView->contentOffset().x(), pagerAt);
+    QCOMPARE(m_viewer->picScrollView()->contentOffset().x(), pagerAt);
 }
 
 // Keys on the last picture: back, Home and PageUp turn back a page (or to the first) and stay; only
@@ -533,12 +487,12 @@ void tst_DetailedViewController::keysOnTheLastPage()
     open(album(pictures(3)));
     waitForPages(3);
     settleOn(2);
-    QTest::keyClick(m_viewer->picScrollView, Qt::Key(key));
+    QTest::keyClick(m_viewer->picScrollView(), Qt::Key(key));
     m_clock->advance(2);
     QCOMPARE(m_home->showAdeCalls, leaves ? 1 : 0);
     QCOMPARE(m_nav->topViewController() == m_home.data(), leaves);
     if (!leaves)
-        QCOMPARE(m_viewer->dangqiantu, current);
+        QCOMPARE(m_viewer->dangqiantu(), current);
 }
 
 void tst_DetailedViewController::settledPages()
@@ -547,18 +501,18 @@ void tst_DetailedViewController::settledPages()
     list[1] = picture(1, QStringLiteral("web"));
     open(album(list));
     waitForPages(4);
-    const auto barsAlpha = [this] { return View::alpha(m_viewer->bottomView); };
+    const auto barsAlpha = [this] { return View::alpha(m_viewer->bottomView()); };
     QCOMPARE(barsAlpha(), 1.0);
 
     // The neighbours of a settled page go back to rest.
     m_viewer->zoomViewAt(0)->setZoomScale(3);
     m_viewer->zoomViewAt(2)->setZoomScale(3);
     settleOn(1);
-    QCOMPARE(m_viewer->dangqiantu, 1.0f);
-    QCOMPARE(m_viewer->pageCount->text(), QStringLiteral("2/4"));
+    QCOMPARE(m_viewer->dangqiantu(), 1.0f);
+    QCOMPARE(m_viewer->pageCount()->text(), QStringLiteral("2/4"));
     // A web page shows without bars.
     QCOMPARE(barsAlpha(), 0.0);
-    QCOMPARE(View::alpha(m_viewer->logoImage), 0.0);
+    QCOMPARE(View::alpha(m_viewer->logoImage()), 0.0);
     m_clock->advance(1);
     QCOMPARE(m_viewer->zoomViewAt(0)->zoomScale(), 1.0);
     QCOMPARE(m_viewer->zoomViewAt(2)->zoomScale(), 1.0);
@@ -566,17 +520,17 @@ void tst_DetailedViewController::settledPages()
     // The next picture brings them back.
     settleOn(2);
     QCOMPARE(barsAlpha(), 1.0);
-    QCOMPARE(View::alpha(m_viewer->logoImage), 1.0);
-    QCOMPARE(m_viewer->biaoti->text(), QStringLiteral("T2"));
+    QCOMPARE(View::alpha(m_viewer->logoImage()), 1.0);
+    QCOMPARE(m_viewer->biaoti()->text(), QStringLiteral("T2"));
 
     // The last picture: the return button shows at once; the page past it does not exist.
-    View::setAlpha(m_viewer->returnButton, 0);
+    View::setAlpha(m_viewer->returnButton(), 0);
     m_viewer->zoomViewAt(2)->setZoomScale(3);
     settleOn(3);
-    QCOMPARE(View::alpha(m_viewer->returnButton), 1.0);
+    QCOMPARE(View::alpha(m_viewer->returnButton()), 1.0);
     m_clock->advance(1);
     QCOMPARE(m_viewer->zoomViewAt(2)->zoomScale(), 1.0);
-    QCOMPARE(m_viewer->pageCount->text(), QStringLiteral("4/4"));
+    QCOMPARE(m_viewer->pageCount()->text(), QStringLiteral("4/4"));
 }
 
 void tst_DetailedViewController::endPageInLandscapeCountsAsLastPicture()
@@ -586,19 +540,19 @@ void tst_DetailedViewController::endPageInLandscapeCountsAsLastPicture()
     settleOn(1);
     settleOn(2);
     // Portrait: the end page is page n; the caption keeps the last picture.
-    QCOMPARE(m_viewer->dangqiantu, 2.0f);
-    QCOMPARE(m_viewer->pageCount->text(), QStringLiteral("2/2"));
-    QCOMPARE(View::alpha(m_viewer->returnButton), 1.0);
+    QCOMPARE(m_viewer->dangqiantu(), 2.0f);
+    QCOMPARE(m_viewer->pageCount()->text(), QStringLiteral("2/2"));
+    QCOMPARE(View::alpha(m_viewer->returnButton()), 1.0);
 
     QVERIFY(m_window->rotateTo(DeviceProfile::LandscapeRight));
     m_clock->advance(1);
     settleOn(1);
     settleOn(2);
-    QCOMPARE(m_viewer->dangqiantu, 1.0f);
+    QCOMPARE(m_viewer->dangqiantu(), 1.0f);
     QVERIFY(m_window->rotateTo(DeviceProfile::Portrait));
     m_clock->advance(1);
     // Back in portrait the last picture shows.
-    QCOMPARE(m_viewer->picScrollView->contentOffset().x(), 328.0);
+    QCOMPARE(m_viewer->picScrollView()->contentOffset().x(), 328.0);
 }
 
 void tst_DetailedViewController::doubleTapZoomsAndBack()
@@ -733,7 +687,7 @@ void tst_DetailedViewController::singleTapWaitsForTheDoubleTap()
 
     // A picture whose address is not a web address opens nothing.
     settleOn(1);
-    QCOMPARE(m_viewer->adUrl, QStringLiteral("javascript:alert(1)"));
+    QCOMPARE(m_viewer->adUrl(), QStringLiteral("javascript:alert(1)"));
     tap(m_viewer->imageViewAt(1), QPoint(60, 60), false);
     m_clock->advance(TapGestureRecognizer::doubleTapSeconds() + 0.1);
     QCOMPARE(opened.size(), 1);
@@ -748,7 +702,7 @@ void tst_DetailedViewController::captionLinks()
     list[0] = first;
     open(album(list));
     waitForPages(1);
-    const QString html = m_viewer->jianjie->toHtml();
+    const QString html = m_viewer->jianjie()->toHtml();
     QVERIFY(html.contains(QLatin1String("&lt;i&gt;Li&lt;/i&gt;")));
     QSignalSpy opened(m_viewer.data(), &DetailedViewController::browserRequested);
     QVERIFY(m_viewer->captionShouldStartLoad(QUrl("ftp://x/y"), "ftp", 0));
@@ -779,12 +733,12 @@ void tst_DetailedViewController::memoryWarningGivesUpEarlyWebPages()
     settleOn(29);
     QPointer<WebView> early = m_viewer->webPageAt(29);
     QPointer<WebView> late = m_viewer->webPageAt(30);
-    QVERIFY(early && late && m_viewer->eAdWebView);
+    QVERIFY(early && late && m_viewer->eAdWebView());
     m_viewer->didReceiveMemoryWarning();
     QTRY_VERIFY(!early);
     QCOMPARE(m_viewer->webPageAt(29), nullptr);
     QCOMPARE(m_viewer->webPageAt(30), late.data());
-    QVERIFY(m_viewer->eAdWebView);
+    QVERIFY(m_viewer->eAdWebView());
     // A second warning finds nothing more to give up.
     m_viewer->didReceiveMemoryWarning();
     QVERIFY(late);
@@ -797,16 +751,16 @@ void tst_DetailedViewController::rotationKeepsThePage()
     settleOn(7);
     QVERIFY(m_window->rotateTo(DeviceProfile::LandscapeRight));
     m_clock->advance(1);
-    QVERIFY(m_viewer->hengPing);
+    QVERIFY(m_viewer->hengPing());
     // From 8.0 on the landscape size is the bounds as they are: 568 x 320, pitch 576.
-    QCOMPARE(View::frame(m_viewer->picScrollView), QRectF(0, 0, 576, 320));
-    QCOMPARE(m_viewer->picScrollView->contentOffset().x(), 7 * 576.0);
+    QCOMPARE(View::frame(m_viewer->picScrollView()), QRectF(0, 0, 576, 320));
+    QCOMPARE(m_viewer->picScrollView()->contentOffset().x(), 7 * 576.0);
     QCOMPARE(View::frame(m_viewer->zoomViewAt(7)), QRectF(7 * 576, 0, 568, 320));
     QCOMPARE(View::frame(m_viewer->imageViewAt(7)), QRectF(0, 0, 568, 320));
-    QCOMPARE(View::frame(m_viewer->returnButton), QRectF(493, 2, 75, 75));
+    QCOMPARE(View::frame(m_viewer->returnButton()), QRectF(493, 2, 75, 75));
     QVERIFY(m_window->rotateTo(DeviceProfile::Portrait));
     m_clock->advance(1);
-    QCOMPARE(m_viewer->picScrollView->contentOffset().x(), 7 * 328.0);
+    QCOMPARE(m_viewer->picScrollView()->contentOffset().x(), 7 * 328.0);
     QCOMPARE(View::frame(m_viewer->imageViewAt(7)), QRectF(0, 0, 320, 448));
 }
 
@@ -860,7 +814,7 @@ void tst_DetailedViewController::rotationLock()
     waitForPages(2);
     QCOMPARE(m_window->rotateTo(DeviceProfile::LandscapeRight), rotates);
     m_clock->advance(1);
-    QCOMPARE(m_viewer->hengPing, rotates);
+    QCOMPARE(m_viewer->hengPing(), rotates);
 }
 
 void tst_DetailedViewController::nothingIndexesMissingRecords()
@@ -871,17 +825,17 @@ void tst_DetailedViewController::nothingIndexesMissingRecords()
     push(QStringLiteral("YES"));
     QTRY_COMPARE_WITH_TIMEOUT(m_server->stalledCount(), 1, kAnswerTimeout);
     // Before the answer: every operation that looks at records finds none.
-    m_viewer->scrollViewDidEndDecelerating(m_viewer->picScrollView);
-    m_viewer->scrollViewDidEndDraggingWillDecelerate(m_viewer->picScrollView, false);
+    m_viewer->scrollViewDidEndDecelerating(m_viewer->picScrollView());
+    m_viewer->scrollViewDidEndDraggingWillDecelerate(m_viewer->picScrollView(), false);
     m_viewer->shouJianjie();
     m_viewer->didReceiveMemoryWarning();
     QVERIFY(m_window->rotateTo(DeviceProfile::LandscapeRight));
     m_clock->advance(1);
-    m_viewer->scrollViewDidEndDecelerating(m_viewer->picScrollView);
+    m_viewer->scrollViewDidEndDecelerating(m_viewer->picScrollView());
     QVERIFY(m_window->rotateTo(DeviceProfile::Portrait));
     m_clock->advance(1);
-    QCOMPARE(m_viewer->dangqiantu, 0.0f);
-    QCOMPARE(m_viewer->pageCount->text(), QString());
+    QCOMPARE(m_viewer->dangqiantu(), 0.0f);
+    QCOMPARE(m_viewer->pageCount()->text(), QString());
     QCOMPARE(m_home->showAdeCalls, 0);
     QCOMPARE(m_nav->topViewController(), m_viewer.data());
     m_viewer->gohome();

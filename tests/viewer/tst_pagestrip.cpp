@@ -1,7 +1,8 @@
-// The page strip: which picture pages stay built for each window policy as the pager settles, and
-// that a released page takes its views with it.
+// The page strip: which pages stay built as the pager settles, for the strip's reach and a page
+// kind's own, and that a released page takes its views with it, never inside its own call.
 #include "viewer/PageStrip.h"
 #include "viewer/PicturePage.h"
+#include "viewer/ViewerPage.h"
 
 #include "platform/view/ImageView.h"
 #include "platform/view/ScrollView.h"
@@ -10,6 +11,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <limits>
 
 class tst_PageStrip : public QObject
 {
@@ -18,23 +20,46 @@ class tst_PageStrip : public QObject
 private slots:
     void neighboursWindow_data();
     void neighboursWindow();
-    void everyPageWindow();
     void releaseTakesTheViews();
     void builderMaySkipAnIndex();
+    void pageKindKeepsItsOwnReach_data();
+    void pageKindKeepsItsOwnReach();
+    void releaseIfPicksPages();
+    void pageInsideItsOwnCallGoesAfterIt();
 };
 
 namespace {
+// A page kind of the test's own: a plain view, kept `reach` pages away, reporting while told so.
+class TestPage : public ViewerPage
+{
+public:
+    TestPage(int index, int reach, QWidget* content, QObject* parent)
+        : ViewerPage(index, parent), m_view(new QWidget(content)), m_reach(reach)
+    {
+    }
+    ~TestPage() override { delete m_view.data(); }
+    QWidget* view() const override { return m_view; }
+    void layout(const ViewerGeometry&, bool) override {}
+    int reach() const override { return m_reach; }
+    bool isReporting() const override { return reporting; }
+    bool reporting = false;
+
+private:
+    QPointer<QWidget> m_view;
+    int m_reach;
+};
+
 struct Strip
 {
-    explicit Strip(PageStrip::Window window, int count) : strip(window)
+    explicit Strip(int count)
     {
         strip.setCount(count);
-        strip.setBuilder([this](int index) {
+        strip.setBuilder([this](int index, int) {
             built.append(index);
             return new PicturePage(
                 index, PictureRecord{QString::number(index), QString(), QString()}, PicturePage::Style(),
                 PicturePage::Frames{QRectF(index * 320, 0, 320, 480), QRectF(0, 0, 320, 480), QRectF()},
-                &content, nullptr, &strip);
+                &content, &strip);
         });
     }
     QWidget content;
@@ -92,7 +117,7 @@ void tst_PageStrip::neighboursWindow()
     QFETCH(QList<int>, settles);
     QFETCH(QList<int>, kept);
     QFETCH(QList<int>, builtInOrder);
-    Strip s(PageStrip::Window::Neighbours, count);
+    Strip s(count);
     s.strip.setReach(reach);
     for (int current : settles)
         s.strip.settle(current);
@@ -107,41 +132,108 @@ void tst_PageStrip::neighboursWindow()
     QCOMPARE(sorted, kept);
 }
 
-void tst_PageStrip::everyPageWindow()
-{
-    Strip s(PageStrip::Window::All, 5);
-    s.strip.settle(3);
-    s.strip.settle(0);
-    QCOMPARE(s.strip.builtIndexes(), (QList<int>{0, 1, 2, 3, 4}));
-    QCOMPARE(s.built, (QList<int>{0, 1, 2, 3, 4}));
-}
-
 void tst_PageStrip::releaseTakesTheViews()
 {
-    Strip s(PageStrip::Window::Neighbours, 3);
+    Strip s(3);
     s.strip.settle(1);
     const QPointer<ScrollView> zoom = s.strip.pageAt(0)->zoomView();
+    const QPointer<ImageView> image = s.strip.pageAt<PicturePage>(0)->imageView();
     QCOMPARE(s.strip.indexOf(zoom), 0);
     s.strip.release(0);
     QVERIFY(zoom.isNull());
+    QVERIFY(image.isNull());
     QCOMPARE(s.strip.pageAt(0), nullptr);
-    QCOMPARE(s.strip.indexOf(s.strip.pageAt(2)->imageView()), 2);
+    QCOMPARE(s.strip.indexOf(s.strip.pageAt(2)->zoomView()), 2);
 }
 
 void tst_PageStrip::builderMaySkipAnIndex()
 {
-    // The album viewer's web pages and other records have no picture page.
+    // The album viewer's records of other types have no page.
     QWidget content;
-    PageStrip strip(PageStrip::Window::All);
+    PageStrip strip;
     strip.setCount(3);
-    strip.setBuilder([&](int index) -> PicturePage* {
+    strip.setReach(2);
+    strip.setBuilder([&](int index, int) -> ViewerPage* {
         if (index == 1)
             return nullptr;
         return new PicturePage(index, PictureRecord(), PicturePage::Style(), PicturePage::Frames(), &content,
-                               nullptr, &strip);
+                               &strip);
     });
     strip.settle(0);
     QCOMPARE(strip.builtIndexes(), (QList<int>{0, 2}));
+}
+
+void tst_PageStrip::pageKindKeepsItsOwnReach_data()
+{
+    QTest::addColumn<QList<int>>("settles");
+    QTest::addColumn<QList<int>>("kept");
+    // Strip reach 2; even pages are of a kind kept only one page away (as web pages are), page 9 of a
+    // kind kept whatever the distance (as the end-of-album page is). The builder is told the distance
+    // and builds an even page only within its reach.
+    QTest::newRow("open at 5") << QList<int>{5} << QList<int>{3, 4, 5, 6, 7};
+    QTest::newRow("one step on: 4 goes at two away, 8 is not built")
+        << QList<int>{5, 6} << QList<int>{5, 6, 7};
+    QTest::newRow("the far page stays") << QList<int>{8, 2} << QList<int>{1, 2, 3, 9};
+}
+
+void tst_PageStrip::pageKindKeepsItsOwnReach()
+{
+    QFETCH(QList<int>, settles);
+    QFETCH(QList<int>, kept);
+    QWidget content;
+    PageStrip strip;
+    strip.setCount(10);
+    strip.setReach(2);
+    strip.setBuilder([&](int index, int distance) -> ViewerPage* {
+        const int reach = index == 9 ? std::numeric_limits<int>::max() : index % 2 == 0 ? 1 : 2;
+        if (distance > reach)
+            return nullptr;
+        return new TestPage(index, index == 9 || index % 2 == 0 ? reach : ViewerPage::kStripReach, &content,
+                            &strip);
+    });
+    for (int current : settles)
+        strip.settle(current);
+    QCOMPARE(strip.builtIndexes(), kept);
+    QCOMPARE(content.findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), kept.size());
+}
+
+void tst_PageStrip::releaseIfPicksPages()
+{
+    Strip s(10);
+    s.strip.setReach(2);
+    s.strip.settle(5);
+    s.strip.releaseIf([](ViewerPage* page) { return page->index() % 2 == 1; });
+    QCOMPARE(s.strip.builtIndexes(), (QList<int>{4, 6}));
+    QCOMPARE(s.content.findChildren<ScrollView*>(Qt::FindDirectChildrenOnly).size(), 2);
+}
+
+void tst_PageStrip::pageInsideItsOwnCallGoesAfterIt()
+{
+    QWidget content;
+    PageStrip strip;
+    strip.setCount(10);
+    strip.setBuilder([&](int index, int) -> ViewerPage* {
+        return new TestPage(index, ViewerPage::kStripReach, &content, &strip);
+    });
+    strip.settle(2);
+    auto* calling = static_cast<TestPage*>(strip.pageAt(2));
+    const QPointer<QWidget> view = calling->view();
+    const QPointer<ViewerPage> page = calling;
+    // Page 2's view calls, and while it does the pager settles far away: the page leaves the window at
+    // once, its view stays (hidden) until the call has returned.
+    calling->reporting = true;
+    strip.settle(9);
+    QCOMPARE(strip.builtIndexes(), (QList<int>{8, 9}));
+    QCOMPARE(strip.pageAt(2), nullptr);
+    QVERIFY(view);
+    QVERIFY(view->isHidden());
+    // Back to page 2 before the call returns: a new page is built, not the one going.
+    strip.settle(2);
+    QVERIFY(strip.pageAt(2) != page.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!page);
+    QVERIFY(!view);
+    QCOMPARE(strip.builtIndexes(), (QList<int>{1, 2, 3}));
 }
 
 QTEST_MAIN(tst_PageStrip)

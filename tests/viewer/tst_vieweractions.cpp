@@ -2,6 +2,7 @@
 // images), share (texts handed to the sharing kit, outcomes as toasts) and save to the photo album,
 // and that none of them acts without a current record.
 #include "viewer/DetailedViewController.h"
+#include "viewer/PicturePage.h"
 
 #include "data/Database.h"
 #include "data/ShoucangItem.h"
@@ -48,7 +49,7 @@ bool showsImage(ImageButton* button, const QString& normal, const QString& highl
 
 bool waitShowing(DetailedViewController* viewer)
 {
-    View* box = viewer->waitA ? viewer->waitA->greenBack() : nullptr;
+    View* box = viewer->waitA() ? viewer->waitA()->greenBack() : nullptr;
     return box && box->parentWidget();
 }
 } // namespace
@@ -95,21 +96,21 @@ void tst_ViewerActions::favouriteTwice()
         m_screen->open(AlbumViewerScreen::album(AlbumViewerScreen::pictures(3)), {}, 3);
     QVERIFY(viewer);
     Database* store = Database::sharedDatabase();
-    QVERIFY(!viewer->shoucangButtonSelect);
-    QVERIFY(showsImage(viewer->shoucangButton, "1-mine-nor", "1-mine-down"));
+    QVERIFY(!viewer->shoucangButtonSelect());
+    QVERIFY(showsImage(viewer->shoucangButton(), "1-mine-nor", "1-mine-down"));
 
-    emit viewer->shoucangButton->touchUpInside();
-    QVERIFY(viewer->shoucangButtonSelect);
+    emit viewer->shoucangButton()->touchUpInside();
+    QVERIFY(viewer->shoucangButtonSelect());
     QVERIFY(store->selectShoucangWithPicid(QStringLiteral("100")));
-    QVERIFY(showsImage(viewer->shoucangButton, "2-mine-nor", "2-mine-down"));
-    QVERIFY(showsImage(viewer->shoucangButton2, "h2nor", "h2down"));
+    QVERIFY(showsImage(viewer->shoucangButton(), "2-mine-nor", "2-mine-down"));
+    QVERIFY(showsImage(viewer->shoucangButton2(), "h2nor", "h2down"));
 
     // The drawer's button runs the same action.
-    emit viewer->shoucangButton2->touchUpInside();
-    QVERIFY(!viewer->shoucangButtonSelect);
+    emit viewer->shoucangButton2()->touchUpInside();
+    QVERIFY(!viewer->shoucangButtonSelect());
     QVERIFY(!store->selectShoucangWithPicid(QStringLiteral("100")));
-    QVERIFY(showsImage(viewer->shoucangButton, "1-mine-nor", "1-mine-down"));
-    QVERIFY(showsImage(viewer->shoucangButton2, "h1nor", "h1down"));
+    QVERIFY(showsImage(viewer->shoucangButton(), "1-mine-nor", "1-mine-down"));
+    QVERIFY(showsImage(viewer->shoucangButton2(), "h1nor", "h1down"));
     QCOMPARE(toastTexts(), (QStringList{QStringLiteral("收藏成功"), QStringLiteral("取消收藏")}));
 }
 
@@ -162,9 +163,9 @@ void tst_ViewerActions::favouriteWithAStoreThatRefuses()
     DetailedViewController* viewer =
         m_screen->open(AlbumViewerScreen::album(AlbumViewerScreen::pictures(2)), {}, 2);
     QVERIFY(viewer);
-    emit viewer->shoucangButton->touchUpInside();
-    QVERIFY(!viewer->shoucangButtonSelect);
-    QVERIFY(showsImage(viewer->shoucangButton, "1-mine-nor", "1-mine-down"));
+    emit viewer->shoucangButton()->touchUpInside();
+    QVERIFY(!viewer->shoucangButtonSelect());
+    QVERIFY(showsImage(viewer->shoucangButton(), "1-mine-nor", "1-mine-down"));
     QVERIFY(toastTexts().isEmpty());
     Database::resetSharedDatabase();
 }
@@ -175,12 +176,12 @@ void tst_ViewerActions::favouriteStateFollowsThePage()
     DetailedViewController* viewer =
         m_screen->open(AlbumViewerScreen::album(AlbumViewerScreen::pictures(3)), {}, 3);
     QVERIFY(viewer);
-    QVERIFY(!viewer->shoucangButtonSelect);
+    QVERIFY(!viewer->shoucangButtonSelect());
     QVERIFY(m_screen->settleOn(1));
-    QVERIFY(viewer->shoucangButtonSelect);
-    QVERIFY(showsImage(viewer->shoucangButton, "2-mine-nor", "2-mine-down"));
+    QVERIFY(viewer->shoucangButtonSelect());
+    QVERIFY(showsImage(viewer->shoucangButton(), "2-mine-nor", "2-mine-down"));
     QVERIFY(m_screen->settleOn(2));
-    QVERIFY(!viewer->shoucangButtonSelect);
+    QVERIFY(!viewer->shoucangButtonSelect());
 }
 
 void tst_ViewerActions::noCurrentRecord_data()
@@ -211,7 +212,7 @@ void tst_ViewerActions::noCurrentRecord()
         }
     } else if (situation == u"failed") {
         viewer = m_screen->open("not json", {}, 0);
-        QVERIFY(!View::isHidden(viewer->csButton));
+        QVERIFY(!View::isHidden(viewer->csButton()));
     } else if (situation == u"empty") {
         viewer = m_screen->open(AlbumViewerScreen::album(AlbumViewerScreen::pictures(2), "0"), {}, 0);
     } else {
@@ -219,22 +220,21 @@ void tst_ViewerActions::noCurrentRecord()
                                 QStringLiteral("YES"), 2);
         QVERIFY(m_screen->settleOn(1));
         QVERIFY(m_screen->settleOn(2));
-        QCOMPARE(viewer->dangqiantu, 2.0f);
+        QCOMPARE(viewer->dangqiantu(), 2.0f);
     }
     QVERIFY(viewer);
     m_screen->advance(30);
     QVERIFY(ToastView::queuedToasts().isEmpty());
     const int rowsBefore = int(Database::sharedDatabase()->selectShouCangData().size());
 
-    for (ImageButton* button :
-         {viewer->shoucangButton.data(), viewer->shoucangButton2.data(), viewer->saveButton.data(),
-          viewer->saveButton2.data(), viewer->shareButton.data(), viewer->shareButton2.data()})
+    for (ImageButton* button : {viewer->shoucangButton(), viewer->shoucangButton2(), viewer->saveButton(),
+                                viewer->saveButton2(), viewer->shareButton(), viewer->shareButton2()})
         emit button->touchUpInside();
     viewer->shibieShoucang();
     QVERIFY(!waitShowing(viewer) || situation == u"stalled" || situation == u"turned");
     QVERIFY(ToastView::queuedToasts().isEmpty());
     QCOMPARE(int(Database::sharedDatabase()->selectShouCangData().size()), rowsBefore);
-    QVERIFY(!viewer->shoucangButtonSelect);
+    QVERIFY(!viewer->shoucangButtonSelect());
     QVERIFY(m_screen->fixture().kits().log.filter(QStringLiteral("share")).isEmpty());
 }
 
@@ -247,7 +247,7 @@ void tst_ViewerActions::shareHandsTheKitTheCurrentPicture()
     DetailedViewController* viewer = m_screen->open(AlbumViewerScreen::album(list), {}, 3);
     QVERIFY(viewer);
     QVERIFY(m_screen->settleOn(1));
-    emit viewer->shareButton->touchUpInside();
+    emit viewer->shareButton()->touchUpInside();
     RecordingKits& kits = m_screen->fixture().kits();
     QCOMPARE(kits.shares.size(), 1);
     const SharingKit::ShareContent& content = kits.shares.first().content;
@@ -266,7 +266,7 @@ void tst_ViewerActions::shareHandsTheKitTheCurrentPicture()
     QCOMPARE(qobject_cast<NavigationBar*>(login.navigationBar())->barTintColor(), QColor(Qt::black));
 
     // The drawer's share button runs the same action.
-    emit viewer->shareButton2->touchUpInside();
+    emit viewer->shareButton2()->touchUpInside();
     QCOMPARE(kits.shares.size(), 2);
 }
 
@@ -297,7 +297,7 @@ void tst_ViewerActions::shareOutcomes()
     QPointer<DetailedViewController> viewer =
         m_screen->open(AlbumViewerScreen::album(AlbumViewerScreen::pictures(2)), {}, 2);
     QVERIFY(viewer);
-    emit viewer->shareButton->touchUpInside();
+    emit viewer->shareButton()->touchUpInside();
     if (closedFirst) {
         viewer->gohome();
         m_screen->advance(1);
@@ -316,7 +316,7 @@ void tst_ViewerActions::saveLoadedPicture()
     DetailedViewController* viewer = m_screen->open(AlbumViewerScreen::album(list), {}, 2);
     QVERIFY(viewer);
     QTRY_VERIFY_WITH_TIMEOUT(viewer->pageAt(0)->isLoaded(), 10000);
-    emit viewer->saveButton->touchUpInside();
+    emit viewer->saveButton()->touchUpInside();
     // Until the file is written the wait view shows and nothing is said.
     QVERIFY(waitShowing(viewer));
     QVERIFY(toastTexts().isEmpty());
@@ -344,7 +344,7 @@ void tst_ViewerActions::saveUnloadedPicture()
     DetailedViewController* viewer = m_screen->open(AlbumViewerScreen::album(list), {}, 2);
     QVERIFY(viewer);
     QTRY_COMPARE_WITH_TIMEOUT(m_screen->server().stalledCount(), 1, 10000);
-    emit viewer->saveButton2->touchUpInside();
+    emit viewer->saveButton2()->touchUpInside();
     // Only the placeholder shows: nothing is saved, nothing is said, the wait view has gone.
     QVERIFY(!waitShowing(viewer));
     QVERIFY(toastTexts().isEmpty());
@@ -364,7 +364,7 @@ void tst_ViewerActions::saveToAnUnwritableFolder()
     DetailedViewController* viewer = m_screen->open(AlbumViewerScreen::album(list), {}, 1);
     QVERIFY(viewer);
     QTRY_VERIFY_WITH_TIMEOUT(viewer->pageAt(0)->isLoaded(), 10000);
-    emit viewer->saveButton->touchUpInside();
+    emit viewer->saveButton()->touchUpInside();
     QTRY_COMPARE_WITH_TIMEOUT(toastTexts(), QStringList{QStringLiteral("保存失败")}, 10000);
     QVERIFY(!waitShowing(viewer));
 }

@@ -119,33 +119,36 @@ void tst_ViewerBars::tapFades()
         viewer->choutiKaiGuan();
         Animator::finishAll();
     }
-    const bool& flag = landscape ? viewer->topAndBottomIsHidden : viewer->topAndBottomIsHiddens;
-    const bool otherFlag = landscape ? viewer->topAndBottomIsHiddens : viewer->topAndBottomIsHidden;
-    QCOMPARE(flag, hidden);
+    // The flag of the orientation shown, read again at each check.
+    const auto flag = [&] {
+        return landscape ? viewer->topAndBottomIsHidden() : viewer->topAndBottomIsHiddens();
+    };
+    const bool otherFlag = landscape ? viewer->topAndBottomIsHiddens() : viewer->topAndBottomIsHidden();
+    QCOMPARE(flag(), hidden);
 
     viewer->xianshiYincangTopBottom();
     const auto running = fades();
     if (drawerOpen) {
         // The tap only closes the drawer: it slides back, the bars keep their state.
-        QVERIFY(!viewer->choutiOpen);
+        QVERIFY(!viewer->choutiOpen());
         QVERIFY(running.empty());
-        QCOMPARE(flag, hidden);
+        QCOMPARE(flag(), hidden);
         QCOMPARE(Animator::running().size(), 1);
         QCOMPARE(Animator::running().first().duration, 0.3);
         return;
     }
-    QCOMPARE(flag, !hidden);
-    QCOMPARE(landscape ? viewer->topAndBottomIsHiddens : viewer->topAndBottomIsHidden, otherFlag);
+    QCOMPARE(flag(), !hidden);
+    QCOMPARE(landscape ? viewer->topAndBottomIsHiddens() : viewer->topAndBottomIsHidden(), otherFlag);
     const double target = hidden ? 1 : 0;
     const double seconds = hidden ? 0.3 : 0.5;
-    QList<QWidget*> moving{viewer->bottomView, viewer->returnButton};
+    QList<QWidget*> moving{viewer->bottomView(), viewer->returnButton()};
     QList<QWidget*> still;
     if (landscape) {
-        moving << viewer->choutiButton << viewer->choutiView;
-        still << viewer->logoImage;
+        moving << viewer->choutiButton() << viewer->choutiView();
+        still << viewer->logoImage();
     } else {
-        moving << viewer->logoImage;
-        still << viewer->choutiButton << viewer->choutiView;
+        moving << viewer->logoImage();
+        still << viewer->choutiButton() << viewer->choutiView();
     }
     for (QWidget* view : moving) {
         QVERIFY2(running.count(view), qPrintable(view->objectName()));
@@ -159,7 +162,7 @@ void tst_ViewerBars::tapFades()
         QCOMPARE(View::alpha(view), target);
     // At alpha 0 the bar's buttons take no touch.
     if (!hidden && !landscape)
-        QVERIFY(!viewer->bottomView->isVisible());
+        QVERIFY(!viewer->bottomView()->isVisible());
 }
 
 void tst_ViewerBars::barsFlagsAcrossRotations()
@@ -171,20 +174,20 @@ void tst_ViewerBars::barsFlagsAcrossRotations()
     m_screen->advance(1);
     QVERIFY(m_screen->rotate(DeviceProfile::LandscapeRight));
     QVERIFY(m_screen->rotate(DeviceProfile::Portrait));
-    QVERIFY(!viewer->topAndBottomIsHiddens);
-    QCOMPARE(View::alpha(viewer->bottomView), 1.0);
+    QVERIFY(!viewer->topAndBottomIsHiddens());
+    QCOMPARE(View::alpha(viewer->bottomView()), 1.0);
     // Hidden in landscape, they stay hidden for the next landscape turn, drawer and handle too.
     QVERIFY(m_screen->rotate(DeviceProfile::LandscapeRight));
     viewer->xianshiYincangTopBottom();
     m_screen->advance(1);
     QVERIFY(m_screen->rotate(DeviceProfile::Portrait));
-    QCOMPARE(View::alpha(viewer->bottomView), 1.0);
-    QCOMPARE(View::alpha(viewer->choutiView), 0.0);
+    QCOMPARE(View::alpha(viewer->bottomView()), 1.0);
+    QCOMPARE(View::alpha(viewer->choutiView()), 0.0);
     QVERIFY(m_screen->rotate(DeviceProfile::LandscapeRight));
-    QVERIFY(viewer->topAndBottomIsHidden);
+    QVERIFY(viewer->topAndBottomIsHidden());
     for (QWidget* view :
-         {static_cast<QWidget*>(viewer->bottomView), static_cast<QWidget*>(viewer->returnButton),
-          static_cast<QWidget*>(viewer->choutiView), static_cast<QWidget*>(viewer->choutiButton)})
+         {static_cast<QWidget*>(viewer->bottomView()), static_cast<QWidget*>(viewer->returnButton()),
+          static_cast<QWidget*>(viewer->choutiView()), static_cast<QWidget*>(viewer->choutiButton())})
         QCOMPARE(View::alpha(view), 0.0);
 }
 
@@ -215,22 +218,22 @@ void tst_ViewerBars::settledPages()
     viewer->xianshiYincangTopBottom();
     m_screen->advance(1);
     QVERIFY(m_screen->settleOn(page));
-    QCOMPARE(View::alpha(viewer->returnButton), returnAlpha);
-    QCOMPARE(View::alpha(viewer->bottomView), 0.0);
+    QCOMPARE(View::alpha(viewer->returnButton()), returnAlpha);
+    QCOMPARE(View::alpha(viewer->bottomView()), 0.0);
     // The bars shown again: settling anywhere brings everything back over 0.3 s.
     viewer->xianshiYincangTopBottom();
     m_screen->advance(1);
     QVERIFY(m_screen->settleOn(0));
-    QCOMPARE(View::alpha(viewer->returnButton), 1.0);
-    QCOMPARE(View::alpha(viewer->bottomView), 1.0);
-    QCOMPARE(View::alpha(viewer->logoImage), landscape ? 0.0 : 1.0);
+    QCOMPARE(View::alpha(viewer->returnButton()), 1.0);
+    QCOMPARE(View::alpha(viewer->bottomView()), 1.0);
+    QCOMPARE(View::alpha(viewer->logoImage()), landscape ? 0.0 : 1.0);
 }
 
 void tst_ViewerBars::endPage()
 {
     DetailedViewController* viewer = openAlbum(2, QStringLiteral("YES"));
     QVERIFY(viewer);
-    QVERIFY(viewer->eAdWebView);
+    QVERIFY(viewer->eAdWebView());
     QVERIFY(m_screen->settleOn(1));
     // Hide the bars: the return button shows on the end page whatever the flags say.
     viewer->xianshiYincangTopBottom();
@@ -238,32 +241,33 @@ void tst_ViewerBars::endPage()
     viewer->xianshiYincangTopBottom();
     m_screen->advance(1);
     QVERIFY(m_screen->settleOn(2));
-    QVERIFY(!viewer->topAndBottomIsHiddens);
+    QVERIFY(!viewer->topAndBottomIsHiddens());
     // The fades, as the page settles: bar and logo out, return button in, over 0.5 s.
-    View::setAlpha(viewer->bottomView, 1);
-    View::setAlpha(viewer->logoImage, 1);
-    View::setAlpha(viewer->returnButton, 0);
-    View::setFrame(viewer->picScrollView, QRectF(0, 0, 100, 100));
+    View::setAlpha(viewer->bottomView(), 1);
+    View::setAlpha(viewer->logoImage(), 1);
+    View::setAlpha(viewer->returnButton(), 0);
+    View::setFrame(viewer->picScrollView(), QRectF(0, 0, 100, 100));
     viewer->closeText_ad();
     const auto running = fades();
-    for (QWidget* view : {static_cast<QWidget*>(viewer->bottomView), static_cast<QWidget*>(viewer->logoImage),
-                          static_cast<QWidget*>(viewer->returnButton)}) {
+    for (QWidget* view :
+         {static_cast<QWidget*>(viewer->bottomView()), static_cast<QWidget*>(viewer->logoImage()),
+          static_cast<QWidget*>(viewer->returnButton())}) {
         QVERIFY(running.count(view));
         QCOMPARE(running.at(view).seconds, 0.5);
-        QCOMPARE(running.at(view).to, view == viewer->returnButton ? 1.0 : 0.0);
+        QCOMPARE(running.at(view).to, view == viewer->returnButton() ? 1.0 : 0.0);
     }
     m_screen->advance(0.4);
-    QCOMPARE(View::frame(viewer->picScrollView), QRectF(0, 0, 100, 100));
+    QCOMPARE(View::frame(viewer->picScrollView()), QRectF(0, 0, 100, 100));
     m_screen->advance(0.1);
     // After the fade the pager is laid out again at its own width, and no caption lies over the page.
-    QCOMPARE(View::frame(viewer->picScrollView), QRectF(0, 0, 328, 568));
-    QCOMPARE(View::alpha(viewer->bottomView), 0.0);
-    QCOMPARE(View::alpha(viewer->logoImage), 0.0);
-    QCOMPARE(View::alpha(viewer->returnButton), 1.0);
+    QCOMPARE(View::frame(viewer->picScrollView()), QRectF(0, 0, 328, 568));
+    QCOMPARE(View::alpha(viewer->bottomView()), 0.0);
+    QCOMPARE(View::alpha(viewer->logoImage()), 0.0);
+    QCOMPARE(View::alpha(viewer->returnButton()), 1.0);
     // Back on the last picture with the bars shown, bar and logo come back over 0.3 s.
     QVERIFY(m_screen->settleOn(1));
-    QCOMPARE(View::alpha(viewer->bottomView), 1.0);
-    QCOMPARE(View::alpha(viewer->logoImage), 1.0);
+    QCOMPARE(View::alpha(viewer->bottomView()), 1.0);
+    QCOMPARE(View::alpha(viewer->logoImage()), 1.0);
 }
 
 void tst_ViewerBars::noRecordsKeepTheBars()
@@ -272,11 +276,11 @@ void tst_ViewerBars::noRecordsKeepTheBars()
     DetailedViewController* viewer = m_screen->open(QByteArray(R"({"counttotal":"4"})"), QString(), 0);
     QVERIFY(viewer);
     viewer->closeText_ad();
-    viewer->scrollViewDidEndDecelerating(viewer->picScrollView);
+    viewer->scrollViewDidEndDecelerating(viewer->picScrollView());
     m_screen->advance(1);
-    QCOMPARE(View::alpha(viewer->bottomView), 1.0);
-    QCOMPARE(View::alpha(viewer->returnButton), 1.0);
-    QCOMPARE(View::alpha(viewer->logoImage), 1.0);
+    QCOMPARE(View::alpha(viewer->bottomView()), 1.0);
+    QCOMPARE(View::alpha(viewer->returnButton()), 1.0);
+    QCOMPARE(View::alpha(viewer->logoImage()), 1.0);
 }
 
 void tst_ViewerBars::bottomBar_data()
@@ -310,11 +314,11 @@ void tst_ViewerBars::bottomBar()
     QVERIFY(viewer);
     if (landscape)
         QVERIFY(m_screen->rotate(DeviceProfile::LandscapeRight));
-    QCOMPARE(View::frame(viewer->bottomView), frame);
-    QVERIFY(sameImage(viewer->bottomView->backgroundPattern(), pattern));
+    QCOMPARE(View::frame(viewer->bottomView()), frame);
+    QVERIFY(sameImage(viewer->bottomView()->backgroundPattern(), pattern));
     for (QWidget* button :
-         {static_cast<QWidget*>(viewer->shareButton), static_cast<QWidget*>(viewer->saveButton),
-          static_cast<QWidget*>(viewer->shoucangButton)})
+         {static_cast<QWidget*>(viewer->shareButton()), static_cast<QWidget*>(viewer->saveButton()),
+          static_cast<QWidget*>(viewer->shoucangButton())})
         QCOMPARE(View::isHidden(button), landscape);
 }
 
@@ -323,41 +327,41 @@ void tst_ViewerBars::drawer()
     DetailedViewController* viewer = openAlbum(2);
     QVERIFY(viewer);
     // Placed closed and invisible when the view loads, at the right edge of the landscape screen.
-    QCOMPARE(View::frame(viewer->choutiView), QRectF(547, 135, 195, 51));
-    QCOMPARE(View::frame(viewer->choutiButton), QRectF(548, 135, 19, 50));
-    QCOMPARE(View::alpha(viewer->choutiView), 0.0);
+    QCOMPARE(View::frame(viewer->choutiView()), QRectF(547, 135, 195, 51));
+    QCOMPARE(View::frame(viewer->choutiButton()), QRectF(548, 135, 19, 50));
+    QCOMPARE(View::alpha(viewer->choutiView()), 0.0);
     QVERIFY(m_screen->rotate(DeviceProfile::LandscapeRight));
-    QCOMPARE(View::alpha(viewer->choutiView), 1.0);
-    QCOMPARE(View::alpha(viewer->choutiButton), 1.0);
+    QCOMPARE(View::alpha(viewer->choutiView()), 1.0);
+    QCOMPARE(View::alpha(viewer->choutiButton()), 1.0);
 
     // Handle taps alternate; the image changes as the slide starts.
-    emit viewer->choutiButton->touchUpInside();
-    QVERIFY(viewer->choutiOpen);
-    QVERIFY(sameImage(viewer->choutiButton->backgroundImage(ImageButton::Normal), QStringLiteral("close")));
+    emit viewer->choutiButton()->touchUpInside();
+    QVERIFY(viewer->choutiOpen());
+    QVERIFY(sameImage(viewer->choutiButton()->backgroundImage(ImageButton::Normal), QStringLiteral("close")));
     QCOMPARE(Animator::running().size(), 1);
     QCOMPARE(Animator::running().first().to.toRectF(), QRectF(373, 135, 195, 51));
     QCOMPARE(Animator::running().first().duration, 0.3);
     m_screen->advance(0.3);
-    QCOMPARE(View::frame(viewer->choutiView), QRectF(373, 135, 195, 51));
-    emit viewer->choutiButton->touchUpInside();
-    QVERIFY(!viewer->choutiOpen);
-    QVERIFY(sameImage(viewer->choutiButton->backgroundImage(ImageButton::Normal), QStringLiteral("open")));
+    QCOMPARE(View::frame(viewer->choutiView()), QRectF(373, 135, 195, 51));
+    emit viewer->choutiButton()->touchUpInside();
+    QVERIFY(!viewer->choutiOpen());
+    QVERIFY(sameImage(viewer->choutiButton()->backgroundImage(ImageButton::Normal), QStringLiteral("open")));
     m_screen->advance(0.3);
-    QCOMPARE(View::frame(viewer->choutiView), QRectF(547, 135, 195, 51));
-    QCOMPARE(View::frame(viewer->choutiButton), QRectF(548, 135, 19, 50));
+    QCOMPARE(View::frame(viewer->choutiView()), QRectF(547, 135, 195, 51));
+    QCOMPARE(View::frame(viewer->choutiButton()), QRectF(548, 135, 19, 50));
 
     // Open, then turned to portrait: hidden but still open; a tap on a picture only closes it.
-    emit viewer->choutiButton->touchUpInside();
+    emit viewer->choutiButton()->touchUpInside();
     m_screen->advance(0.3);
     QVERIFY(m_screen->rotate(DeviceProfile::Portrait));
-    QCOMPARE(View::alpha(viewer->choutiView), 0.0);
-    QVERIFY(viewer->choutiOpen);
+    QCOMPARE(View::alpha(viewer->choutiView()), 0.0);
+    QVERIFY(viewer->choutiOpen());
     viewer->xianshiYincangTopBottom();
-    QVERIFY(!viewer->choutiOpen);
-    QVERIFY(!viewer->topAndBottomIsHiddens);
+    QVERIFY(!viewer->choutiOpen());
+    QVERIFY(!viewer->topAndBottomIsHiddens());
     m_screen->advance(0.3);
     QVERIFY(m_screen->rotate(DeviceProfile::LandscapeRight));
-    QCOMPARE(View::frame(viewer->choutiView), QRectF(547, 135, 195, 51));
+    QCOMPARE(View::frame(viewer->choutiView()), QRectF(547, 135, 195, 51));
 }
 
 void tst_ViewerBars::drawerClosesWhenThePagerDecelerates()
@@ -368,8 +372,8 @@ void tst_ViewerBars::drawerClosesWhenThePagerDecelerates()
     viewer->choutiKaiGuan();
     m_screen->advance(0.3);
     QVERIFY(m_screen->settleOn(1));
-    QVERIFY(!viewer->choutiOpen);
-    QCOMPARE(View::frame(viewer->choutiView), QRectF(547, 135, 195, 51));
+    QVERIFY(!viewer->choutiOpen());
+    QCOMPARE(View::frame(viewer->choutiView()), QRectF(547, 135, 195, 51));
 }
 
 void tst_ViewerBars::rotationOnPageEight()
@@ -380,14 +384,14 @@ void tst_ViewerBars::rotationOnPageEight()
     QVERIFY(m_screen->settleOn(8));
     QVERIFY(m_screen->rotate(DeviceProfile::LandscapeRight));
     // Laid out again in the order that leaves the caption and the counter on the same page.
-    QCOMPARE(viewer->pageCount->text(), QStringLiteral("9/10"));
-    QCOMPARE(viewer->biaoti->text(), QStringLiteral("T8"));
-    QCOMPARE(viewer->picScrollView->contentOffset().x(), 8 * 576.0);
+    QCOMPARE(viewer->pageCount()->text(), QStringLiteral("9/10"));
+    QCOMPARE(viewer->biaoti()->text(), QStringLiteral("T8"));
+    QCOMPARE(viewer->picScrollView()->contentOffset().x(), 8 * 576.0);
     // The end-of-album page follows the last picture at the landscape pitch.
-    QCOMPARE(View::frame(viewer->eAdWebView), QRectF(10 * 576, 0, 568, 320));
+    QCOMPARE(View::frame(viewer->eAdWebView()), QRectF(10 * 576, 0, 568, 320));
     QVERIFY(m_screen->rotate(DeviceProfile::Portrait));
-    QCOMPARE(viewer->pageCount->text(), QStringLiteral("9/10"));
-    QCOMPARE(View::frame(viewer->eAdWebView), QRectF(10 * 328, 0, 320, 568));
+    QCOMPARE(viewer->pageCount()->text(), QStringLiteral("9/10"));
+    QCOMPARE(View::frame(viewer->eAdWebView()), QRectF(10 * 328, 0, 320, 568));
 }
 
 QTEST_MAIN(tst_ViewerBars)

@@ -24,7 +24,7 @@ AlbumViewerScreen::AlbumViewerScreen(const DeviceProfile& device)
     BuildSettings::setServerUrl(m_server->baseUrl().toString(QUrl::StripTrailingSlash));
     UserDefaultsKeys::writeLaunchDefaults();
     PackagedStores::copyMainStore();
-    m_home = new PortraitViewController;
+    m_home = new Home;
     m_nav = new NavigationControllerPro(m_home);
     m_fixture->window()->setRootViewController(m_nav);
     const bool shown = m_fixture->waitForWindow();
@@ -41,7 +41,7 @@ AlbumViewerScreen::~AlbumViewerScreen()
     BuildSettings::setServerUrl(QString());
 }
 
-QJsonObject AlbumViewerScreen::picture(int i, const QString& type)
+QJsonObject AlbumViewerScreen::picture(int i, const QString& type, const QString& copyright)
 {
     return QJsonObject{{"id", QString::number(100 + i)},
                        {"title", QStringLiteral("T%1").arg(i)},
@@ -51,7 +51,7 @@ QJsonObject AlbumViewerScreen::picture(int i, const QString& type)
                        {"thumb", QStringLiteral("http://127.0.0.1:1/none%1.jpg").arg(i)},
                        {"type", type},
                        {"weburl", QStringLiteral("about:blank")},
-                       {"copyright", QString()}};
+                       {"copyright", copyright}};
 }
 
 QJsonArray AlbumViewerScreen::pictures(int n)
@@ -67,7 +67,7 @@ QByteArray AlbumViewerScreen::album(const QJsonArray& pictures, const QString& c
     return QJsonDocument(QJsonObject{{"counttotal", count}, {"picture", pictures}}).toJson();
 }
 
-QJsonArray AlbumViewerScreen::photoAlbum(int n)
+QJsonArray AlbumViewerScreen::photoAlbum(int n, const QString& prefix)
 {
     QImage photo(1280, 960, QImage::Format_RGB32);
     photo.fill(Qt::darkCyan);
@@ -75,7 +75,7 @@ QJsonArray AlbumViewerScreen::photoAlbum(int n)
     m_photo = jpeg;
     QJsonArray list;
     for (int i = 0; i < n; ++i) {
-        const QString path = QStringLiteral("/photo%1.jpg").arg(i);
+        const QString path = QStringLiteral("/%1%2.jpg").arg(prefix).arg(i);
         m_server->setBody(path, jpeg, 200, "image/jpeg");
         QJsonObject record = picture(i);
         record["thumb"] = m_server->url(path).toString();
@@ -95,10 +95,10 @@ DetailedViewController* AlbumViewerScreen::open(const QByteArray& body, const QS
         // The answer has been read once its wait view is gone (it starts as the view loads).
         const bool arrived = QTest::qWaitFor(
             [this, waitForRecords] {
-                if (!m_viewer || !m_viewer->waitA)
+                if (!m_viewer || !m_viewer->waitA())
                     return false;
-                View* box = m_viewer->waitA->greenBack();
-                return (!box || !box->parentWidget()) && m_viewer->picListArray.size() == waitForRecords;
+                View* box = m_viewer->waitA()->greenBack();
+                return (!box || !box->parentWidget()) && m_viewer->picListArray().size() == waitForRecords;
             },
             10000);
         if (!arrived)
@@ -110,17 +110,15 @@ DetailedViewController* AlbumViewerScreen::open(const QByteArray& body, const QS
 
 DetailedViewController* AlbumViewerScreen::push(const QString& adshow)
 {
-    m_viewer = new DetailedViewController;
-    m_viewer->albumid = QStringLiteral("7");
-    m_viewer->adshow = adshow;
+    m_viewer = new DetailedViewController(QStringLiteral("7"), adshow, QString(), m_home.data());
     m_nav->pushViewControllerAnimated(m_viewer, false);
     return m_viewer;
 }
 
 bool AlbumViewerScreen::settleOn(int page)
 {
-    ScrollView* pager = m_viewer->picScrollView;
-    const qreal pitch = m_viewer->geometry().pitch(m_viewer->hengPing);
+    ScrollView* pager = m_viewer->picScrollView();
+    const qreal pitch = m_viewer->geometry().pitch(m_viewer->hengPing());
     for (int step = 0; step < 100; ++step) {
         const int current = qRound(pager->contentOffset().x() / pitch);
         if (current == page)

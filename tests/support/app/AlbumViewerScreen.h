@@ -20,6 +20,14 @@
 class AlbumViewerScreen
 {
 public:
+    // The home list as the viewer sees it: the viewer's delegate, counting the calls it gets.
+    class Home : public PortraitViewController, public DetailedViewControllerDelegate
+    {
+    public:
+        int showAdeCalls = 0;
+        void showAde() override { ++showAdeCalls; }
+    };
+
     explicit AlbumViewerScreen(
         const DeviceProfile& device = *DeviceProfile::parse(QStringLiteral("320x568@640x1136")));
     ~AlbumViewerScreen();
@@ -29,13 +37,16 @@ public:
     TestClock& clock() { return m_fixture->clock(); }
     DetailedViewController* viewer() const { return m_viewer; }
     NavigationControllerPro* navigation() const { return m_nav; }
+    Home* home() const { return m_home; }
 
     // A picture record i of the answer, "pic" by default, its picture at an address nothing answers.
-    static QJsonObject picture(int i, const QString& type = QStringLiteral("pic"));
+    static QJsonObject picture(int i, const QString& type = QStringLiteral("pic"),
+                               const QString& copyright = QString());
     static QJsonArray pictures(int n);
     static QByteArray album(const QJsonArray& pictures, const QString& count = QStringLiteral("1"));
-    // n records whose pictures are 1280 x 960 JPEGs served by the server.
-    QJsonArray photoAlbum(int n);
+    // n records whose pictures are 1280 x 960 JPEGs served by the server at /<prefix><i>.jpg, the
+    // image caches emptied.
+    QJsonArray photoAlbum(int n, const QString& prefix = QStringLiteral("photo"));
     // The JPEG file every picture of photoAlbum() is.
     QByteArray photoBytes() const { return m_photo; }
 
@@ -57,7 +68,7 @@ private:
     std::unique_ptr<ScreenTestFixture> m_fixture;
     std::unique_ptr<TestContentServer> m_server;
     QPointer<NavigationControllerPro> m_nav;
-    QPointer<PortraitViewController> m_home;
+    QPointer<Home> m_home;
     QPointer<DetailedViewController> m_viewer;
     QByteArray m_photo;
 };

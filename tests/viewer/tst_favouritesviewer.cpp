@@ -185,7 +185,7 @@ void tst_FavouritesViewer::open(int row)
 
 void tst_FavouritesViewer::dragPager(qreal dx, qreal velocity)
 {
-    ScrollView* pager = viewer->picScrollView;
+    ScrollView* pager = viewer->picScrollView();
     pager->beginDrag();
     pager->dragBy(QPointF(dx, 0));
     pager->endDrag(QPointF(velocity, 0));
@@ -195,27 +195,27 @@ void tst_FavouritesViewer::dragPager(qreal dx, qreal velocity)
 void tst_FavouritesViewer::settleOn(int page)
 {
     // A fling turns one page, and its deceleration settles it.
-    const qreal pitch = viewer->geometry().pitch(viewer->hengPing);
+    const qreal pitch = viewer->geometry().pitch(viewer->hengPing());
     for (int step = 0; step < 100; ++step) {
-        const int current = qRound(viewer->picScrollView->contentOffset().x() / pitch);
+        const int current = qRound(viewer->picScrollView()->contentOffset().x() / pitch);
         if (current == page)
             break;
         const qreal direction = page > current ? -1 : 1;
         dragPager(direction * pitch / 3, direction * 600);
     }
-    QCOMPARE(viewer->picScrollView->contentOffset().x(), page * pitch);
+    QCOMPARE(viewer->picScrollView()->contentOffset().x(), page * pitch);
     QCOMPARE(viewer->currentIndex(), page);
 }
 
 void tst_FavouritesViewer::key(Qt::Key key)
 {
-    QTest::keyClick(viewer->picScrollView, key);
+    QTest::keyClick(viewer->picScrollView(), key);
     screen->clock().advance(2);
 }
 
 void tst_FavouritesViewer::leave()
 {
-    emit viewer->returnButton->touchUpInside();
+    emit viewer->returnButton()->touchUpInside();
     screen->clock().advance(1);
     QCOMPARE(stack->topViewController(), list.data());
 }
@@ -223,7 +223,7 @@ void tst_FavouritesViewer::leave()
 int tst_FavouritesViewer::zoomViewsInPager() const
 {
     return int(
-        viewer->picScrollView->contentView()->findChildren<ScrollView*>(Qt::FindDirectChildrenOnly).size());
+        viewer->picScrollView()->contentView()->findChildren<ScrollView*>(Qt::FindDirectChildrenOnly).size());
 }
 
 // ---- Window of three ------------------------------------------------------------------------------
@@ -259,7 +259,7 @@ void tst_FavouritesViewer::windowOfThree()
     store(numbered(count));
     open(openAt);
     QCOMPARE(viewer->currentIndex(), openAt);
-    QCOMPARE(viewer->picScrollView->contentOffset().x(), openAt * kPitch);
+    QCOMPARE(viewer->picScrollView()->contentOffset().x(), openAt * kPitch);
     QCOMPARE(viewer->builtPages(), indexes(opened));
     QCOMPARE(zoomViewsInPager(), indexes(opened).size());
 
@@ -278,9 +278,9 @@ void tst_FavouritesViewer::windowOfThree()
         // Every built page sits at its own place, one view width apart.
         for (int index : built)
             QCOMPARE(View::frame(viewer->zoomViewAt(index)).x(), index * kPitch);
-        QCOMPARE(viewer->pageCount->text(),
+        QCOMPARE(viewer->pageCount()->text(),
                  QStringLiteral("%1/%2").arg(viewer->currentIndex() + 1).arg(count));
-        QCOMPARE(viewer->dangqiantu, float(viewer->currentIndex()));
+        QCOMPARE(viewer->dangqiantu(), float(viewer->currentIndex()));
     }
 }
 
@@ -307,7 +307,7 @@ void tst_FavouritesViewer::snapBackAndZoomedFlingChangeNothing()
     zoom->endDrag(QPointF(-400, -400));
     screen->clock().advance(3);
     QCOMPARE(viewer->currentIndex(), 5);
-    QCOMPARE(viewer->picScrollView->contentOffset().x(), 5 * kPitch);
+    QCOMPARE(viewer->picScrollView()->contentOffset().x(), 5 * kPitch);
     for (PicturePage* page : pages)
         QVERIFY(viewer->pageAt(page->index()) == page);
 }
@@ -317,10 +317,10 @@ void tst_FavouritesViewer::dragPastTheLastPictureDoesNothing()
     store(numbered(3));
     open(1);
     settleOn(2);
-    QCOMPARE(View::alpha(viewer->returnButton), 1.0);
+    QCOMPARE(View::alpha(viewer->returnButton()), 1.0);
     dragPager(-kPitch / 2, -600);
     QCOMPARE(stack->topViewController(), viewer.data());
-    QCOMPARE(viewer->picScrollView->contentOffset().x(), 2 * kPitch);
+    QCOMPARE(viewer->picScrollView()->contentOffset().x(), 2 * kPitch);
     QCOMPARE(viewer->currentIndex(), 2);
     QCOMPARE(viewer->builtPages(), (QList<int>{1, 2}));
 }
@@ -339,8 +339,7 @@ QList<ShoucangItem> tst_FavouritesViewer::openServed(int count)
     }
     // The viewer alone over a bare screen: only its pages put pictures in the memory cache.
     served = std::make_shared<FavouritesList>(records);
-    viewer = new DetailedViewControllerS;
-    viewer->picListArray = served;
+    viewer = new DetailedViewControllerS(served, 0);
     stack->pushViewControllerAnimated(viewer, false);
     screen->clock().advance(1);
     return records;
@@ -360,13 +359,16 @@ void tst_FavouritesViewer::zoomViewEndingFarFromThePagerGoesAfterItsCallback()
     store(numbered(10));
     open(2);
     // The pager is on its way to the last page when page 2's zoom view ends its fling.
-    viewer->picScrollView->setContentOffset(QPointF(9 * kPitch, 0));
+    viewer->picScrollView()->setContentOffset(QPointF(9 * kPitch, 0));
     const QPointer<ScrollView> zoom = viewer->zoomViewAt(2);
-    viewer->scrollViewDidEndDecelerating(zoom);
+    zoom->delegate()->scrollViewDidEndDecelerating(zoom);
+    // Page 2 has left the window, but its zoom view outlives the call it made.
     QVERIFY(zoom);
+    QVERIFY(View::isHidden(zoom));
     QCOMPARE(viewer->currentIndex(), 9);
-    QCOMPARE(viewer->builtPages(), (QList<int>{2, 8, 9}));
-    QTRY_VERIFY(!zoom);
+    QCOMPARE(viewer->builtPages(), (QList<int>{8, 9}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!zoom);
     QCOMPARE(viewer->builtPages(), (QList<int>{8, 9}));
 }
 
@@ -397,7 +399,7 @@ void tst_FavouritesViewer::savesWithItsOwnConfirmation()
     openServed(3);
     settleOn(1);
     QTRY_VERIFY(viewer->pageAt(1)->isLoaded());
-    emit viewer->saveButton->touchUpInside();
+    emit viewer->saveButton()->touchUpInside();
     QTRY_COMPARE(toastTexts(), QStringList{QStringLiteral("圖片成功保存到相冊")});
     const QStringList files = QDir(album.path()).entryList(QDir::Files);
     QCOMPARE(files.size(), 1);
@@ -470,7 +472,7 @@ void tst_FavouritesViewer::takingBack()
     open(openAt);
     for (const QString& action : actions) {
         if (action == u"x")
-            emit viewer->shoucangButton->touchUpInside();
+            emit viewer->shoucangButton()->touchUpInside();
         else
             settleOn(action.toInt());
     }
@@ -490,7 +492,7 @@ void tst_FavouritesViewer::escapeLeavesLikeTheReturnButton()
 {
     store({QStringLiteral("1"), QStringLiteral("2")});
     open(0);
-    emit viewer->shoucangButton->touchUpInside();
+    emit viewer->shoucangButton()->touchUpInside();
     Window* window = screen->window();
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
@@ -504,13 +506,19 @@ void tst_FavouritesViewer::coveredAndShownAgainThenLeft()
 {
     store(numbered(10));
     open(2);
+    // The same viewer over the same list, made with a store delete that records what it deletes.
     QStringList deletes;
-    viewer->storeDelete = [&deletes](const std::optional<QString>& id) {
-        deletes << id.value_or(QString());
-        return FavouritesList::mainStoreDelete()(id);
-    };
-    emit viewer->shoucangButton->touchUpInside();
-    QVERIFY(!viewer->shoucangButtonSelect);
+    emit viewer->returnButton()->touchUpInside();
+    screen->clock().advance(1);
+    viewer =
+        new DetailedViewControllerS(list->tujiListArray, 2, [&deletes](const std::optional<QString>& id) {
+            deletes << id.value_or(QString());
+            return FavouritesList::mainStoreDelete()(id);
+        });
+    stack->pushViewControllerAnimated(viewer, false);
+    screen->clock().advance(1);
+    emit viewer->shoucangButton()->touchUpInside();
+    QVERIFY(!viewer->shoucangButtonSelect());
 
     // Covered by another screen (as the sharing kit's screens do) and shown again: nothing applied,
     // the pages, counter and index still match the list.
@@ -523,12 +531,12 @@ void tst_FavouritesViewer::coveredAndShownAgainThenLeft()
     screen->clock().advance(1);
     QCOMPARE(stack->topViewController(), viewer.data());
     QCOMPARE(viewer->currentIndex(), 2);
-    QCOMPARE(viewer->pageCount->text(), QStringLiteral("3/10"));
-    QCOMPARE(viewer->biaoti->text(), QStringLiteral("T2"));
-    QVERIFY(!viewer->shoucangButtonSelect);
+    QCOMPARE(viewer->pageCount()->text(), QStringLiteral("3/10"));
+    QCOMPARE(viewer->biaoti()->text(), QStringLiteral("T2"));
+    QVERIFY(!viewer->shoucangButtonSelect());
 
     settleOn(7);
-    emit viewer->shoucangButton->touchUpInside();
+    emit viewer->shoucangButton()->touchUpInside();
     leave();
     QCOMPARE(deletes, (QStringList{"p2", "p7"}));
     QStringList left = numbered(10);
@@ -564,16 +572,16 @@ void tst_FavouritesViewer::captionFollowsThePager()
 
     store(numbered(3), {{}, record});
     open(0);
-    QCOMPARE(viewer->pageCount->text(), QStringLiteral("1/3"));
-    QCOMPARE(viewer->biaoti->text(), QStringLiteral("T0"));
+    QCOMPARE(viewer->pageCount()->text(), QStringLiteral("1/3"));
+    QCOMPARE(viewer->biaoti()->text(), QStringLiteral("T0"));
     // Past half-way to the next page, the caption already describes it.
-    ScrollView* pager = viewer->picScrollView;
+    ScrollView* pager = viewer->picScrollView();
     pager->beginDrag();
     pager->dragBy(QPointF(-kPitch * 0.6, 0));
-    QCOMPARE(viewer->biaoti->text(), title);
-    QCOMPARE(viewer->jianjie->text(), caption);
-    QCOMPARE(viewer->pageCount->text(), QStringLiteral("2/3"));
-    QCOMPARE(viewer->ids, QStringLiteral("p1"));
+    QCOMPARE(viewer->biaoti()->text(), title);
+    QCOMPARE(viewer->jianjie()->text(), caption);
+    QCOMPARE(viewer->pageCount()->text(), QStringLiteral("2/3"));
+    QCOMPARE(viewer->ids(), QStringLiteral("p1"));
     pager->endDrag();
     screen->clock().advance(2);
     QCOMPARE(viewer->currentIndex(), 1);
@@ -598,9 +606,9 @@ void tst_FavouritesViewer::fixedTextsAndShareContent()
     store(numbered(3), {{}, {}, {{"title", ""}, {"content", "Sky"}}});
     open(2);
 
-    emit viewer->shoucangButton->touchUpInside();
-    emit viewer->shoucangButton->touchUpInside();
-    emit viewer->shareButton->touchUpInside();
+    emit viewer->shoucangButton()->touchUpInside();
+    emit viewer->shoucangButton()->touchUpInside();
+    emit viewer->shareButton()->touchUpInside();
     QCOMPARE(screen->kits().shares.size(), 1);
     const RecordingKits::ShareRequest& share = screen->kits().shares.last();
     QCOMPARE(share.options.sheetTitle, QStringLiteral("内容分享"));
@@ -624,11 +632,11 @@ void tst_FavouritesViewer::rotationKeepsThePicture()
     viewer->zoomViewAt(4)->setZoomScale(2);
     QVERIFY(screen->window()->rotateTo(DeviceProfile::LandscapeRight));
     screen->clock().advance(1);
-    QVERIFY(viewer->hengPing);
+    QVERIFY(viewer->hengPing());
     const qreal landscapePitch = viewer->geometry().pitch(true);
     QCOMPARE(landscapePitch, 568.0);
-    QCOMPARE(viewer->picScrollView->contentOffset().x(), 3 * landscapePitch);
-    QCOMPARE(viewer->pageCount->text(), QStringLiteral("4/6"));
+    QCOMPARE(viewer->picScrollView()->contentOffset().x(), 3 * landscapePitch);
+    QCOMPARE(viewer->pageCount()->text(), QStringLiteral("4/6"));
     for (int index : viewer->builtPages()) {
         QCOMPARE(View::frame(viewer->zoomViewAt(index)).x(), index * landscapePitch);
         QCOMPARE(viewer->zoomViewAt(index)->zoomScale(), 1.0);
@@ -638,9 +646,9 @@ void tst_FavouritesViewer::rotationKeepsThePicture()
 
     QVERIFY(screen->window()->rotateTo(DeviceProfile::Portrait));
     screen->clock().advance(1);
-    QCOMPARE(viewer->picScrollView->contentOffset().x(), 4 * kPitch);
+    QCOMPARE(viewer->picScrollView()->contentOffset().x(), 4 * kPitch);
     QCOMPARE(viewer->currentIndex(), 4);
-    QCOMPARE(viewer->pageCount->text(), QStringLiteral("5/6"));
+    QCOMPARE(viewer->pageCount()->text(), QStringLiteral("5/6"));
 }
 
 void tst_FavouritesViewer::rotationLock_data()
@@ -663,7 +671,7 @@ void tst_FavouritesViewer::rotationLock()
     store(numbered(2));
     open(0);
     QCOMPARE(screen->window()->rotateTo(DeviceProfile::LandscapeRight), rotates);
-    QCOMPARE(viewer->hengPing, rotates);
+    QCOMPARE(viewer->hengPing(), rotates);
 }
 
 void tst_FavouritesViewer::slidesInAndOutAndNeverCountsViewedAlbums()
@@ -684,9 +692,9 @@ void tst_FavouritesViewer::slidesInAndOutAndNeverCountsViewedAlbums()
     screen->clock().advance(1);
     settleOn(2);
 
-    emit viewer->returnButton->touchUpInside();
+    emit viewer->returnButton()->touchUpInside();
     // However often it is pressed, the viewer leaves once.
-    emit viewer->returnButton->touchUpInside();
+    emit viewer->returnButton()->touchUpInside();
     QCOMPARE(Transition::running().size(), 1);
     QCOMPARE(Transition::running().first().type, Transition::Type::Reveal);
     QCOMPARE(Transition::running().first().duration, 0.4);
