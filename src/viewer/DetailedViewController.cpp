@@ -1,6 +1,7 @@
 #include "viewer/DetailedViewController.h"
 
 #include "data/Database.h"
+#include "data/ShoucangRow.h"
 #include "data/UserDefaultsKeys.h"
 #include "data/UserSetting.h"
 #include "platform/core/Application.h"
@@ -879,24 +880,8 @@ bool DetailedViewController::setFavourite(int index, bool favourite)
         const QString credit = author.isEmpty()
                                    ? author
                                    : CaptionHtml::fill(QStringLiteral("%@：%@"), {looked(u"摄影"), author});
-        QVariantMap row;
-        const auto put = [&row](const char* key, const std::optional<QString>& value) {
-            if (value)
-                row.insert(QString::fromLatin1(key), *value);
-        };
-        put("id", r.ids());
-        put("title", r.title());
-        put("content", r.content());
-        put("url", r.url());
-        put("author", r.author() ? std::optional<QString>(credit) : std::nullopt);
-        put("thumb", r.thumb());
-        put("type", r.type());
-        put("weburl", r.weburl());
-        put("albumid", r.albumid());
-        put("size", r.size());
-        put("encoded", r.encoded());
-        put("lenspostlink", r.lenspostlink());
-        store->insertintoShoucangWithValues(row);
+        store->insertintoShoucangWithValues(
+            ShoucangRow::fromPicture(r, r.author() ? std::optional<QString>(credit) : std::nullopt));
     } else {
         store->deleteDataWhereId(r.ids());
     }
