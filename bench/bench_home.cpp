@@ -331,7 +331,7 @@ void benchScroll()
     std::unique_ptr<Window> window;
     MainViewController* home = nullptr;
     buildHome(window, home);
-    TableView* table = home->tujiLIstTable;
+    TableView* table = home->tujiLIstTable();
     QImage frame(window->size(), QImage::Format_RGB32);
     auto paint = [&] {
         QPainter painter(&frame);
@@ -341,7 +341,7 @@ void benchScroll()
     // Page 1 and its first thumbnails, before the finger moves.
     QElapsedTimer wait;
     wait.start();
-    while ((home->tujiListArray.size() < kAlbumsPerPage || home->requesting) && wait.elapsed() < 10000)
+    while ((home->tujiListArray().size() < kAlbumsPerPage || home->requesting()) && wait.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     paint();
 
@@ -359,7 +359,7 @@ void benchScroll()
         frames.push_back(double(timer.nsecsElapsed()) / 1e6);
         parts.push_back({events, moved - events, frames.back() - moved});
     };
-    const qreal rowHeight = qreal(home->hanggao);
+    const qreal rowHeight = qreal(home->hanggao());
     const qreal end = qreal(kAlbumsPerPage * kPages) * rowHeight - View::frame(table).height();
     int flings = 0;
     while (table->contentOffset().y() < end - 1 && flings < 200) {
@@ -377,7 +377,7 @@ void benchScroll()
     std::printf(
         "list-scroll: %lld albums of %lld loaded, %zu frames in %d flings, final offset %.0f of %.0f, "
         "median frame %.3f ms\n",
-        qlonglong(home->tujiListArray.size()), qlonglong(kAlbumsPerPage * kPages), frames.size(), flings,
+        qlonglong(home->tujiListArray().size()), qlonglong(kAlbumsPerPage * kPages), frames.size(), flings,
         table->contentOffset().y(), end, median(frames));
     if (qEnvironmentVariableIsSet("BENCH_VERBOSE")) {
         for (size_t i = 0; i < frames.size(); ++i) {

@@ -1,5 +1,6 @@
 #include "data/RecordJson.h"
 
+#include "data/DetailedItemFields.h"
 #include "data/JsonText.h"
 
 TujiItem RecordJson::tujiItem(const QJsonObject& album)
@@ -15,19 +16,11 @@ TujiItem RecordJson::tujiItem(const QJsonObject& album)
 DetailedItem RecordJson::detailedItem(const QJsonObject& picture)
 {
     DetailedItem item;
-    item.setIds(JsonText::text(picture, QStringLiteral("id")));
-    item.setTitle(JsonText::text(picture, QStringLiteral("title")));
-    item.setContent(JsonText::text(picture, QStringLiteral("content")));
-    item.setUrl(JsonText::text(picture, QStringLiteral("url")));
-    item.setAuthor(JsonText::text(picture, QStringLiteral("author")));
-    item.setThumb(JsonText::text(picture, QStringLiteral("thumb")));
-    item.setType(JsonText::text(picture, QStringLiteral("type")));
-    item.setWeburl(JsonText::text(picture, QStringLiteral("weburl")));
-    item.setAlbumid(JsonText::text(picture, QStringLiteral("albumid")));
-    item.setSize(JsonText::text(picture, QStringLiteral("size")));
-    item.setEncoded(JsonText::text(picture, QStringLiteral("encoded")));
-    item.setLenspostlink(JsonText::text(picture, QStringLiteral("lenspostlink")));
-    item.setCopyright(JsonText::text(picture, QStringLiteral("copyright")));
+    for (const DetailedItemFields::Field& field : DetailedItemFields::all) {
+        const auto member = picture.constFind(field.name);
+        if (member != picture.constEnd())
+            (item.*field.set)(JsonText::text(member.value()));
+    }
     return item;
 }
 

@@ -13,7 +13,7 @@ class RecordJson
 public:
     // An album of the album-list answer: "id", "title", "url", "adshow".
     static TujiItem tujiItem(const QJsonObject& album);
-    // A picture of the album answer: "id" and the members named like the other fields.
+    // A picture of the album answer: the members DetailedItemFields names.
     static DetailedItem detailedItem(const QJsonObject& picture);
     // An end-page advertisement: "id", "adimg1", "adurl".
     static AdeItem adeItem(const QJsonObject& ad);

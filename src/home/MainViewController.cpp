@@ -6,10 +6,11 @@
 #include "data/UserDefaultsKeys.h"
 #include "data/UserSetting.h"
 #include "home/AlbumListAnswer.h"
-#include "home/EndPageAdAnswer.h"
+#include "home/AlbumListLoader.h"
+#include "home/EndPageAdLoader.h"
 #include "home/EndPageAdOverlay.h"
 #include "home/EndPageAdPick.h"
-#include "home/OnlineConfiguration.h"
+#include "home/OnlineConfigurationLoader.h"
 #include "home/TujiCell.h"
 #include "more/SettingViewController.h"
 #include "platform/core/Bundle.h"
@@ -17,7 +18,6 @@
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/SystemOpener.h"
 #include "platform/core/UserDefaults.h"
-#include "platform/net/HttpRequest.h"
 #include "platform/net/ImageLoader.h"
 #include "platform/view/AlertController.h"
 #include "platform/view/ImageButton.h"
@@ -47,31 +47,46 @@ const QString kPicList = QStringLiteral("piclist");
 const QString kRead = QStringLiteral("read");
 const QColor kListBackground(220, 223, 226);
 
-constexpr double kListTimeOut = 30;
-constexpr double kOnlineTimeOut = 30;
-constexpr double kAdTimeOut = 10;
-constexpr double kOnlineRetrySeconds = 8;
 constexpr qint64 kAlbumsPerPage = AlbumListAnswer::kAlbumsPerPage;
-
-bool sameRequest(const std::shared_ptr<HttpRequest>& handle, const HttpRequest* request)
-{
-    return handle && handle.get() == request;
-}
 
 } // namespace
 
-MainViewController::MainViewController(QObject* parent)
-    : PortraitViewController(parent), randomSource([] { return QRandomGenerator::global()->generate(); })
+MainViewController::MainViewController(std::function<quint32()> randomSource, QObject* parent)
+    : PortraitViewController(parent), m_listLoader(std::make_unique<AlbumListLoader>()),
+      m_onlineLoader(std::make_unique<OnlineConfigurationLoader>()),
+      m_adLoader(std::make_unique<EndPageAdLoader>()), m_randomSource(std::move(randomSource))
 {
+    if (!m_randomSource)
+        m_randomSource = [] { return QRandomGenerator::global()->generate(); };
+    connect(m_listLoader.get(), &AlbumListLoader::underWay, this, &MainViewController::listLoadUnderWay);
+    connect(m_listLoader.get(), &AlbumListLoader::answered, this,
+            [this](const std::optional<AlbumListAnswer::Page>& answer) {
+                if (m_waitA)
+                    m_waitA->waitingStop();
+                setRetryViewShown(false);
+                tujiJson(answer);
+                emit tujiListLoadEnded();
+            });
+    connect(m_listLoader.get(), &AlbumListLoader::failed, this, &MainViewController::listLoadFailed);
+    connect(m_onlineLoader.get(), &OnlineConfigurationLoader::answered, this,
+            [this](const std::optional<OnlineConfiguration::Values>& answer) {
+                onlineJson(answer);
+                emit onlineLoadEnded();
+            });
+    // A failure of the online configuration changes nothing; it is not asked for again.
+    connect(m_onlineLoader.get(), &OnlineConfigurationLoader::failed, this,
+            &MainViewController::onlineLoadEnded);
+    connect(m_adLoader.get(), &EndPageAdLoader::answered, this,
+            [this](const std::optional<QList<AdeItem>>& ads) {
+                iPageAdJson(ads);
+                emit iPageAdLoadEnded();
+            });
+    // A failure of the advertisements changes nothing.
+    connect(m_adLoader.get(), &EndPageAdLoader::failed, this, &MainViewController::iPageAdLoadEnded);
 }
 
-MainViewController::~MainViewController()
-{
-    for (const auto& request : {tujiListRequest, olineRequest, iPageAdRequest}) {
-        if (request)
-            request->clearDelegatesAndCancel();
-    }
-}
+// The loaders cancel their requests as they go: no answer reaches a screen being destroyed.
+MainViewController::~MainViewController() = default;
 
 // --- Layout ------------------------------------------------------------------------------------------
 
@@ -111,19 +126,17 @@ void MainViewController::viewDidLoad()
     userSetting();
     settingButton();
     createTujiListTable();
-    hanggao = rowHeightForPixelWidth(DeviceProfile::current().pixels().width());
-    tujiLIstTable->setRowHeight(qreal(hanggao));
-    rrr = 0;
-    adeCount = 1;
+    m_hanggao = rowHeightForPixelWidth(DeviceProfile::current().pixels().width());
+    m_tujiLIstTable->setRowHeight(qreal(m_hanggao));
+    m_rrr = 0;
+    m_adeCount = 1;
     loadPicListCache();
-    laiyuanOlineString.clear();
-    requesting = false;
-    requestFromPull = false;
-    requestFromRoot = true;
-    waitA = new WaitView(this);
-    total = 0;
-    page = 1;
-    pagecount = kAlbumsPerPage;
+    m_laiyuanOlineString.clear();
+    m_requestFromPull = false;
+    m_requestFromRoot = true;
+    m_waitA = new WaitView(this);
+    m_total = 0;
+    m_page = 1;
     requestTujiLIstWithPageAndPagecount(1, kAlbumsPerPage);
     requestOnline();
     createXialashuaxin();
@@ -231,45 +244,45 @@ void MainViewController::createTujiListTable()
 {
     const QRectF bounds = View::frame(view());
     const qreal barsHeight = TitleBarBuilder::barsHeight();
-    tujiLIstTable = new TableView(QRectF(0, 0, bounds.width(), bounds.height() - barsHeight),
-                                  TableView::Style::Plain, view());
-    tujiLIstTable->setSeparatorStyleNone(true);
-    tujiLIstTable->setDataSource(this);
-    tujiLIstTable->setTableDelegate(this);
-    tujiLIstTable->setDecelerationRate(0.5);
+    m_tujiLIstTable = new TableView(QRectF(0, 0, bounds.width(), bounds.height() - barsHeight),
+                                    TableView::Style::Plain, view());
+    m_tujiLIstTable->setSeparatorStyleNone(true);
+    m_tujiLIstTable->setDataSource(this);
+    m_tujiLIstTable->setTableDelegate(this);
+    m_tujiLIstTable->setDecelerationRate(0.5);
     // A right inset as wide as the table puts the vertical indicator outside it: the list shows none.
-    tujiLIstTable->setScrollIndicatorInsets(QMarginsF(0, 0, bounds.width(), 0));
-    tujiLIstTable->setBackgroundColor(kListBackground);
-    tujiLIstTable->show();
+    m_tujiLIstTable->setScrollIndicatorInsets(QMarginsF(0, 0, bounds.width(), 0));
+    m_tujiLIstTable->setBackgroundColor(kListBackground);
+    m_tujiLIstTable->show();
 }
 
 void MainViewController::createXialashuaxin()
 {
-    if (!tujiLIstTable)
+    if (!m_tujiLIstTable)
         return;
-    const QRectF frame = View::frame(tujiLIstTable);
+    const QRectF frame = View::frame(m_tujiLIstTable);
     const QRectF headerFrame(0, -frame.height(), frame.width(), frame.height());
-    refreshView = new PullToRefreshHeader(headerFrame, tujiLIstTable);
+    m_refreshView = new PullToRefreshHeader(headerFrame, m_tujiLIstTable);
     // Above the content's top edge: a child of the content view would be clipped away there, so the
     // header rides along with the content as a view of the table itself.
-    tujiLIstTable->addSubviewOutsideContent(refreshView, headerFrame);
-    refreshView->setDelegate(this);
-    refreshView->show();
-    refreshView->refreshLastUpdatedDate();
+    m_tujiLIstTable->addSubviewOutsideContent(m_refreshView, headerFrame);
+    m_refreshView->setDelegate(this);
+    m_refreshView->show();
+    m_refreshView->refreshLastUpdatedDate();
 }
 
 int MainViewController::tableViewNumberOfRowsInSection(TableView* tableView, int section)
 {
     Q_UNUSED(tableView)
     Q_UNUSED(section)
-    return int(qMin<qsizetype>(tujiListArray.size(), std::numeric_limits<int>::max()));
+    return int(qMin<qsizetype>(m_tujiListArray.size(), std::numeric_limits<int>::max()));
 }
 
 qreal MainViewController::tableViewHeightForRowAtIndexPath(TableView* tableView, const IndexPath& indexPath)
 {
     Q_UNUSED(tableView)
     Q_UNUSED(indexPath)
-    return qreal(hanggao);
+    return qreal(m_hanggao);
 }
 
 TableViewCell* MainViewController::tableViewCellForRowAtIndexPath(TableView* tableView,
@@ -283,9 +296,9 @@ TableViewCell* MainViewController::tableViewCellForRowAtIndexPath(TableView* tab
         cell = new TujiCell(TableViewCell::Style::Default, QStringLiteral("cell"));
     // A selected row shows no highlight.
     cell->setSelectedBackgroundView(new View(View::frame(cell)));
-    if (indexPath.row < 0 || indexPath.row >= tujiListArray.size())
+    if (indexPath.row < 0 || indexPath.row >= m_tujiListArray.size())
         return cell;
-    const TujiItem& item = tujiListArray.at(indexPath.row);
+    const TujiItem& item = m_tujiListArray.at(indexPath.row);
     if (cell->tujiImageView)
         ImageLoader::shared().setImageWithURL(cell->tujiImageView, QUrl(item.picUrl().value_or(QString())));
     if (cell->tujiTitleLable)
@@ -306,23 +319,17 @@ void MainViewController::tableViewDidSelectRowAtIndexPath(TableView* tableView, 
 
 void MainViewController::scrollViewDidScroll(ScrollView* scrollView)
 {
-    if (refreshView)
-        refreshView->scrollViewDidScroll(scrollView);
+    if (m_refreshView)
+        m_refreshView->scrollViewDidScroll(scrollView);
 }
 
 void MainViewController::scrollViewDidEndDraggingWillDecelerate(ScrollView* scrollView, bool decelerate)
 {
     Q_UNUSED(decelerate)
-    if (scrollView == tujiLIstTable)
+    if (scrollView == m_tujiLIstTable)
         dragEndedAt(scrollView->contentOffset().y(), View::frame(scrollView).height());
-    if (refreshView)
-        refreshView->scrollViewDidEndDragging(scrollView);
-}
-
-void MainViewController::requestMoreTuji()
-{
-    if (tujiLIstTable)
-        requestMoreTujiAt(tujiLIstTable->contentOffset().y(), View::frame(tujiLIstTable).height());
+    if (m_refreshView)
+        m_refreshView->scrollViewDidEndDragging(scrollView);
 }
 
 void MainViewController::pullToRefreshHeaderDidTriggerRefresh(PullToRefreshHeader* header)
@@ -334,7 +341,7 @@ void MainViewController::pullToRefreshHeaderDidTriggerRefresh(PullToRefreshHeade
 bool MainViewController::pullToRefreshHeaderDataSourceIsLoading(PullToRefreshHeader* header)
 {
     Q_UNUSED(header)
-    return requesting;
+    return requesting();
 }
 
 QDateTime MainViewController::pullToRefreshHeaderDataSourceLastUpdated(PullToRefreshHeader* header)
@@ -345,8 +352,8 @@ QDateTime MainViewController::pullToRefreshHeaderDataSourceLastUpdated(PullToRef
 
 void MainViewController::loadPicListCache()
 {
-    tujiListArray = Database::sharedDatabase()->selectPicListDataWithTable(kPicList);
-    addReadRows(tujiListArray);
+    m_tujiListArray = Database::sharedDatabase()->selectPicListDataWithTable(kPicList);
+    addReadRows(m_tujiListArray);
     reloadList();
 }
 
@@ -355,21 +362,22 @@ void MainViewController::chongshiView()
     const QRectF bounds = View::frame(view());
     const qreal w = bounds.width();
     const qreal h = bounds.height();
-    csView = new View(QRectF(0, 0, w, h), view());
-    csView->setBackgroundColor(kListBackground);
-    auto* picture = new ImageView(QRectF((w - 170) / 2, h / 2 - 185, 170, 185), csView);
+    m_csView = new View(QRectF(0, 0, w, h), view());
+    m_csView->setBackgroundColor(kListBackground);
+    auto* picture = new ImageView(QRectF((w - 170) / 2, h / 2 - 185, 170, 185), m_csView);
     picture->setImage(Images::imageNamed(QStringLiteral("network")));
-    csButton = new ImageButton(QRectF((w - 90) / 2, h / 2 + 15, 90, 40), csView);
-    csButton->setBackgroundImage(Images::imageNamed(QStringLiteral("again-nor")), ImageButton::Normal);
-    csButton->setBackgroundImage(Images::imageNamed(QStringLiteral("again-down")), ImageButton::Highlighted);
-    connect(csButton, &ImageButton::touchUpInside, this, &MainViewController::csButtonClick);
-    csView->show();
+    m_csButton = new ImageButton(QRectF((w - 90) / 2, h / 2 + 15, 90, 40), m_csView);
+    m_csButton->setBackgroundImage(Images::imageNamed(QStringLiteral("again-nor")), ImageButton::Normal);
+    m_csButton->setBackgroundImage(Images::imageNamed(QStringLiteral("again-down")),
+                                   ImageButton::Highlighted);
+    connect(m_csButton, &ImageButton::touchUpInside, this, &MainViewController::csButtonClick);
+    m_csView->show();
 }
 
 void MainViewController::setRetryViewShown(bool shown)
 {
-    if (csView)
-        View::setAlpha(csView, shown ? 1 : 0);
+    if (m_csView)
+        View::setAlpha(m_csView, shown ? 1 : 0);
 }
 
 void MainViewController::csButtonClick()
@@ -377,7 +385,7 @@ void MainViewController::csButtonClick()
     // The flags change only when the load really starts: a refused retry must not turn the running
     // load into a first-page reload.
     if (requestTujiLIstWithPageAndPagecount(1, kAlbumsPerPage))
-        requestFromRoot = true;
+        m_requestFromRoot = true;
 }
 
 bool MainViewController::readWithPicid(const std::optional<QString>& picid)
@@ -407,43 +415,66 @@ void MainViewController::updateReadDataWithPicid(const std::optional<QString>& p
     Database::sharedDatabase()->updateReadWhitTableWithPicid(kRead, picid);
 }
 
-bool MainViewController::loadUserDefaultsForKey(const QString& key) const
+PullToRefreshHeader* MainViewController::refreshView() const
 {
-    return UserDefaults::standardUserDefaults()->boolForKey(key);
+    return m_refreshView;
+}
+
+View* MainViewController::csView() const
+{
+    return m_csView;
+}
+
+WaitView* MainViewController::waitA() const
+{
+    return m_waitA;
+}
+
+bool MainViewController::requesting() const
+{
+    return m_listLoader->isLoading();
 }
 
 bool MainViewController::requestTujiLIstWithPageAndPagecount(qint64 page, qint64 pagecount)
 {
     Q_UNUSED(pagecount)
-    if (requesting)
+    if (m_listLoader->isLoading())
         return false;
-    requesting = true;
     setRetryViewShown(false);
-    const QString address = AlbumListAnswer::listAddress(BuildSettings::serverUrl(), page,
-                                                         loadUserDefaultsForKey(UserDefaultsKeys::jianti()));
-    tujiListRequest = HttpRequest::create(QUrl(address));
-    tujiListRequest->setTimeOutSeconds(kListTimeOut);
-    tujiListRequest->setMaxBodyBytes(BuildSettings::maxJsonBytes());
-    tujiListRequest->setDelegate(this);
-    tujiListRequest->startAsynchronous();
+    m_listLoader->start(page);
     requestIPageAd();
     return true;
 }
 
-void MainViewController::tujiJson()
+void MainViewController::listLoadUnderWay()
 {
-    const std::optional<AlbumListAnswer::Page> answer =
-        AlbumListAnswer::read(tujiListRequest->responseStatusCode(), tujiListRequest->responseData());
+    if (m_waitA)
+        m_waitA->waitingStartAddView(Bundle::localizedString(QStringLiteral("加载中")), view());
+}
+
+void MainViewController::listLoadFailed()
+{
+    if (m_waitA)
+        m_waitA->waitingStop();
+    ToastView::toastInViewWithText(view(), Bundle::localizedString(QStringLiteral("刷新失败")));
+    endPull();
+    if (m_tujiListArray.isEmpty())
+        setRetryViewShown(true);
+    emit tujiListLoadEnded();
+}
+
+void MainViewController::tujiJson(const std::optional<AlbumListAnswer::Page>& answer)
+{
     if (!answer) {
         setRetryViewShown(true);
         endPull();
         return;
     }
-    total = answer->total;
-    page = answer->page;
-    const bool firstPageReload = requestFromRoot || requestFromPull;
+    m_total = answer->total;
+    m_page = answer->page;
+    const bool firstPageReload = m_requestFromRoot || m_requestFromPull;
     if (firstPageReload) {
-        tujiListArray.clear();
+        m_tujiListArray.clear();
         Database::sharedDatabase()->replacePicListWithValues(kPicList, answer->albums);
     }
     QList<TujiItem> items;
@@ -451,44 +482,44 @@ void MainViewController::tujiJson()
     for (const QJsonObject& album : answer->albums)
         items.append(RecordJson::tujiItem(album));
     addReadRows(items);
-    tujiListArray.append(items);
-    requestFromRoot = false;
+    m_tujiListArray.append(items);
+    m_requestFromRoot = false;
     endPull();
     reloadList();
 }
 
 void MainViewController::endPull()
 {
-    if (!requestFromPull)
+    if (!m_requestFromPull)
         return;
-    if (refreshView)
-        refreshView->scrollViewDataSourceDidFinishLoading(tujiLIstTable);
-    requestFromPull = false;
+    if (m_refreshView)
+        m_refreshView->scrollViewDataSourceDidFinishLoading(m_tujiLIstTable);
+    m_requestFromPull = false;
 }
 
 void MainViewController::reloadList()
 {
-    if (tujiLIstTable)
-        tujiLIstTable->reloadData();
+    if (m_tujiLIstTable)
+        m_tujiLIstTable->reloadData();
 }
 
 void MainViewController::dragEndedAt(qreal y, qreal frameHeight)
 {
     const qreal screenHeight = DeviceProfile::current().bounds().height();
-    if (y >= qreal(tujiListArray.size()) * qreal(hanggao) + 64 - screenHeight - 200)
+    if (y >= qreal(m_tujiListArray.size()) * qreal(m_hanggao) + 64 - screenHeight - 200)
         requestMoreTujiAt(y, frameHeight);
 }
 
 void MainViewController::requestMoreTujiAt(qreal y, qreal frameHeight)
 {
-    if (requesting)
+    if (requesting())
         return;
-    if (page < AlbumListAnswer::pageCountForTotal(total)) {
-        if (requestTujiLIstWithPageAndPagecount(page + 1, kAlbumsPerPage))
-            requestFromRoot = false;
+    if (m_page < AlbumListAnswer::pageCountForTotal(m_total)) {
+        if (requestTujiLIstWithPageAndPagecount(m_page + 1, kAlbumsPerPage))
+            m_requestFromRoot = false;
         return;
     }
-    if (y > qreal(tujiListArray.size()) * qreal(hanggao) - frameHeight)
+    if (y > qreal(m_tujiListArray.size()) * qreal(m_hanggao) - frameHeight)
         ToastView::toastInViewWithText(view(), Bundle::localizedString(QStringLiteral("暂无更多")));
 }
 
@@ -496,19 +527,19 @@ bool MainViewController::refreshFromPull()
 {
     if (!requestTujiLIstWithPageAndPagecount(1, kAlbumsPerPage))
         return false;
-    requestFromPull = true;
-    requestFromRoot = false;
+    m_requestFromPull = true;
+    m_requestFromRoot = false;
     return true;
 }
 
 void MainViewController::didSelectRow(int row)
 {
-    if (row < 0 || row >= tujiListArray.size())
+    if (row < 0 || row >= m_tujiListArray.size())
         return;
-    const TujiItem item = tujiListArray.at(row);
+    const TujiItem item = m_tujiListArray.at(row);
     updateReadDataWithPicid(item.ids());
     auto* viewer = new DetailedViewController(item.ids().value_or(QString()),
-                                              item.adshow().value_or(QString()), laiyuanOlineString, this);
+                                              item.adshow().value_or(QString()), m_laiyuanOlineString, this);
     uploadAde();
     if (NavigationController* stack = navigationController())
         stack->pushViewControllerAnimated(viewer, false);
@@ -520,52 +551,40 @@ void MainViewController::didSelectRow(int row)
 
 void MainViewController::requestOnline()
 {
-    olineRequest = HttpRequest::create(QUrl(OnlineConfiguration::address(BuildSettings::serverUrl())));
-    olineRequest->setTimeOutSeconds(kOnlineTimeOut);
-    olineRequest->setMaxBodyBytes(BuildSettings::maxJsonBytes());
-    olineRequest->setDelegate(this);
-    olineRequest->startAsynchronous();
+    m_onlineLoader->start();
 }
 
-void MainViewController::onlineJson()
+void MainViewController::onlineJson(const std::optional<OnlineConfiguration::Values>& answer)
 {
-    const std::optional<OnlineConfiguration::Values> answer =
-        OnlineConfiguration::read(olineRequest->responseData());
     if (!answer) {
-        laiyuanOlineString.clear();
+        m_laiyuanOlineString.clear();
         return;
     }
-    laiyuanOlineString = answer->sourceLine;
-    adeCount = answer->adeshonum;
+    m_laiyuanOlineString = answer->sourceLine;
+    m_adeCount = answer->adeshonum;
 }
 
 // --- End-page advertisements -------------------------------------------------------------------------
 
 void MainViewController::requestIPageAd()
 {
-    // The previous request is not cancelled; its answer no longer matches the handle and is dropped.
-    iPageAdRequest = HttpRequest::create(QUrl(EndPageAdAnswer::address(BuildSettings::serverUrl())));
-    iPageAdRequest->setTimeOutSeconds(kAdTimeOut);
-    iPageAdRequest->setMaxBodyBytes(BuildSettings::maxJsonBytes());
-    iPageAdRequest->setDelegate(this);
-    iPageAdRequest->startAsynchronous();
+    m_adLoader->start();
 }
 
-void MainViewController::iPageAdJson()
+void MainViewController::iPageAdJson(const std::optional<QList<AdeItem>>& ads)
 {
-    const std::optional<QList<AdeItem>> ads = EndPageAdAnswer::read(iPageAdRequest->responseData());
     if (!ads)
         return;
-    iPageAdArray.append(*ads);
+    m_iPageAdArray.append(*ads);
     adeAddData();
     createAde();
 }
 
 void MainViewController::adeAddData()
 {
-    if (iPageAdArray.isEmpty())
+    if (m_iPageAdArray.isEmpty())
         return;
-    EndPageAdPick::keepShowableToday(iPageAdArray, Databasead::sharedDatabase(), nowDate(), adeCount);
+    EndPageAdPick::keepShowableToday(m_iPageAdArray, Databasead::sharedDatabase(), nowDate(), m_adeCount);
 }
 
 QString MainViewController::nowDate() const
@@ -575,110 +594,52 @@ QString MainViewController::nowDate() const
 
 quint32 MainViewController::random()
 {
-    const quint32 drawn = randomSource() % quint32(iPageAdArray.size());
-    rrr = qint32(drawn);
+    const quint32 drawn = m_randomSource() % quint32(m_iPageAdArray.size());
+    m_rrr = qint32(drawn);
     return drawn;
 }
 
 void MainViewController::createAde()
 {
-    if (iPageAdArray.isEmpty() || adeBgView)
+    if (m_iPageAdArray.isEmpty() || m_adeOverlay.background)
         return;
-    const EndPageAdOverlay::Views overlay =
-        EndPageAdOverlay::build(view(), DeviceProfile::current().bounds());
-    adeBgView = overlay.background;
-    adeView = overlay.card;
-    adeImgView = overlay.image;
-    adeLinkButton = overlay.link;
-    adeCloseButton = overlay.close;
-    connect(adeLinkButton, &ImageButton::touchUpInside, this, &MainViewController::closeAndOpenUrl);
-    connect(adeCloseButton, &ImageButton::touchUpInside, this, &MainViewController::closeButtonClick);
+    m_adeOverlay = EndPageAdOverlay::build(view(), DeviceProfile::current().bounds());
+    connect(m_adeOverlay.link, &ImageButton::touchUpInside, this, &MainViewController::closeAndOpenUrl);
+    connect(m_adeOverlay.close, &ImageButton::touchUpInside, this, &MainViewController::closeButtonClick);
 }
 
 void MainViewController::uploadAde()
 {
     adeAddData();
-    if (iPageAdArray.isEmpty()) {
-        visitAde.reset();
+    if (m_iPageAdArray.isEmpty()) {
+        m_visitAde.reset();
         return;
     }
-    const AdeItem picked = iPageAdArray.at(random());
-    visitAde = picked;
-    if (adeImgView) {
+    const AdeItem picked = m_iPageAdArray.at(random());
+    m_visitAde = picked;
+    if (m_adeOverlay.image) {
         const std::optional<QString> image = picked.adimg1();
-        ImageLoader::shared().setImageWithURL(adeImgView, QUrl(image.value_or(QString())));
+        ImageLoader::shared().setImageWithURL(m_adeOverlay.image, QUrl(image.value_or(QString())));
     }
     EndPageAdPick::countShowing(Databasead::sharedDatabase(), picked);
 }
 
 void MainViewController::showAde()
 {
-    if (!visitAde || !adeBgView)
+    if (!m_visitAde || !m_adeOverlay.background)
         return;
-    EndPageAdOverlay::show(this, adeBgView);
+    EndPageAdOverlay::show(this, m_adeOverlay.background);
 }
 
 void MainViewController::closeButtonClick()
 {
-    if (adeBgView)
-        EndPageAdOverlay::hide(this, adeBgView);
+    if (m_adeOverlay.background)
+        EndPageAdOverlay::hide(this, m_adeOverlay.background);
 }
 
 void MainViewController::closeAndOpenUrl()
 {
-    const QString address = visitAde ? visitAde->adurl().value_or(QString()) : QString();
+    const QString address = m_visitAde ? m_visitAde->adurl().value_or(QString()) : QString();
     closeButtonClick();
     OpenUrlViewController::pushOnto(navigationController(), address);
-}
-
-// --- HTTP ----------------------------------------------------------------------------------------------
-
-void MainViewController::requestStarted(HttpRequest* request)
-{
-    if (sameRequest(tujiListRequest, request) && waitA)
-        waitA->waitingStartAddView(Bundle::localizedString(QStringLiteral("加载中")), view());
-}
-
-void MainViewController::requestFinished(HttpRequest* request)
-{
-    if (sameRequest(tujiListRequest, request)) {
-        if (waitA)
-            waitA->waitingStop();
-        requesting = false;
-        setRetryViewShown(false);
-        tujiJson();
-        emit tujiListLoadEnded();
-    } else if (sameRequest(olineRequest, request)) {
-        onlineJson();
-        if (request->responseStatusCode() != 200)
-            Clock::shared().after(kOnlineRetrySeconds, this, [this] { requestOnline(); });
-        emit onlineLoadEnded();
-    } else if (sameRequest(iPageAdRequest, request)) {
-        iPageAdJson();
-        emit iPageAdLoadEnded();
-    }
-}
-
-void MainViewController::requestFailed(HttpRequest* request)
-{
-    // Failures of the online configuration and the advertisements change nothing; the configuration
-    // is not asked for again.
-    if (sameRequest(olineRequest, request)) {
-        emit onlineLoadEnded();
-        return;
-    }
-    if (sameRequest(iPageAdRequest, request)) {
-        emit iPageAdLoadEnded();
-        return;
-    }
-    if (!sameRequest(tujiListRequest, request))
-        return;
-    if (waitA)
-        waitA->waitingStop();
-    requesting = false;
-    ToastView::toastInViewWithText(view(), Bundle::localizedString(QStringLiteral("刷新失败")));
-    endPull();
-    if (tujiListArray.isEmpty())
-        setRetryViewShown(true);
-    emit tujiListLoadEnded();
 }

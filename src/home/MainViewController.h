@@ -2,7 +2,9 @@
 
 #include "data/AdeItem.h"
 #include "data/TujiItem.h"
-#include "platform/net/HttpRequestDelegate.h"
+#include "home/AlbumListAnswer.h"
+#include "home/EndPageAdOverlay.h"
+#include "home/OnlineConfiguration.h"
 #include "platform/view/PullToRefreshHeaderDelegate.h"
 #include "platform/view/TableView.h"
 #include "ui/PortraitViewController.h"
@@ -17,10 +19,12 @@
 #include <memory>
 #include <optional>
 
+class AlbumListLoader;
 class AlertController;
-class HttpRequest;
+class EndPageAdLoader;
 class ImageButton;
 class ImageView;
+class OnlineConfigurationLoader;
 class PullToRefreshHeader;
 class View;
 class WaitView;
@@ -30,10 +34,12 @@ class WaitView;
 // end of the list, pull-to-refresh, a retry view, read marks and the row tap that opens an album. It
 // also keeps the online configuration (the picture-source line and the daily advertisement limit),
 // the end-page advertisements with their overlay, the bar, the settings file and the rating prompt.
-// Reading the answers, the advertisements' daily limit and the overlay's views live beside it
-// (AlbumListAnswer, OnlineConfiguration, EndPageAdAnswer, EndPageAdPick, EndPageAdOverlay).
+// Its three conversations with the server are loaders of their own (AlbumListLoader,
+// OnlineConfigurationLoader, EndPageAdLoader), each owning its request; this screen wires their
+// results to the table, the wait and retry views and the advertisements. Reading the answers, the
+// advertisements' daily limit and the overlay's views live beside it too (AlbumListAnswer,
+// OnlineConfiguration, EndPageAdAnswer, EndPageAdPick, EndPageAdOverlay).
 class MainViewController : public PortraitViewController,
-                           public HttpRequestDelegate,
                            public TableViewDataSource,
                            public TableViewDelegate,
                            public PullToRefreshHeaderDelegate,
@@ -41,7 +47,9 @@ class MainViewController : public PortraitViewController,
 {
     Q_OBJECT
 public:
-    explicit MainViewController(QObject* parent = nullptr);
+    // `randomSource` gives uniform 32-bit numbers for the advertisement pick (the platform's generator
+    // when empty).
+    explicit MainViewController(std::function<quint32()> randomSource = {}, QObject* parent = nullptr);
     ~MainViewController() override;
 
     // The splash advertisement's click-through address; set before the view is built.
@@ -71,7 +79,6 @@ public:
     // --- The list -------------------------------------------------------------------------------------
     void createTujiListTable();
     void createXialashuaxin();
-    void requestMoreTuji();
     int tableViewNumberOfRowsInSection(TableView* tableView, int section) override;
     TableViewCell* tableViewCellForRowAtIndexPath(TableView* tableView, const IndexPath& indexPath) override;
     qreal tableViewHeightForRowAtIndexPath(TableView* tableView, const IndexPath& indexPath) override;
@@ -90,11 +97,9 @@ public:
     void updateReadDataWithPicid(const std::optional<QString>& picid);
     // Gives every album of a page that arrived its unread row at once, in one write.
     void addReadRows(const QList<TujiItem>& albums);
-    bool loadUserDefaultsForKey(const QString& key) const;
-    // Starts a load of `page` unless one is running; answers whether it started. The page size is not
-    // sent.
+    // Starts a load of `page` unless one is running, and with it a request for the end-page
+    // advertisements; answers whether it started. The page size is not sent.
     bool requestTujiLIstWithPageAndPagecount(qint64 page, qint64 pagecount);
-    void tujiJson();
     // The end of a drag of the list at vertical offset `y`: near the end of the rows the next page is
     // asked for.
     void dragEndedAt(qreal y, qreal frameHeight);
@@ -109,58 +114,47 @@ public:
 
     // --- Online configuration -------------------------------------------------------------------------
     void requestOnline();
-    void onlineJson();
 
     // --- End-page advertisements ----------------------------------------------------------------------
     void requestIPageAd();
-    void iPageAdJson();
+    // The counting pass: leaves in the list the advertisements that may still show today.
     void adeAddData();
     QString nowDate() const;
     quint32 random();
     void createAde();
+    // The pick of a row tap: draws this visit's advertisement, starts its picture and counts it.
     void uploadAde();
     // Called by the album viewer once it has been left.
     void showAde() override;
     void closeButtonClick();
     void closeAndOpenUrl();
 
-    // --- HttpRequestDelegate --------------------------------------------------------------------------
-    void requestStarted(HttpRequest* request) override;
-    void requestFinished(HttpRequest* request) override;
-    void requestFailed(HttpRequest* request) override;
-
-    // --- State --------------------------------------------------------------------------------------
-    std::shared_ptr<HttpRequest> iPageAdRequest;
-    QList<AdeItem> iPageAdArray;
-    std::shared_ptr<HttpRequest> olineRequest;
-    QString laiyuanOlineString;
-    std::shared_ptr<HttpRequest> tujiListRequest;
-    QPointer<TableView> tujiLIstTable;
-    QPointer<PullToRefreshHeader> refreshView;
-    qint64 hanggao = 270;
-    QList<TujiItem> tujiListArray;
-    qint64 total = 0;
-    qint64 page = 1;
-    qint64 pagecount = 15;
-    QPointer<WaitView> waitA;
-    bool requesting = false;
-    bool requestFromPull = false;
-    bool requestFromRoot = true;
-    QPointer<View> csView;
-    QPointer<ImageButton> csButton;
-    qint32 rrr = 0;
-    qint64 adeCount = 1;
+    // --- What the screen holds, read-only -------------------------------------------------------------
+    const QList<TujiItem>& tujiListArray() const { return m_tujiListArray; }
+    TableView* tujiLIstTable() const { return m_tujiLIstTable; }
+    PullToRefreshHeader* refreshView() const;
+    View* csView() const;
+    WaitView* waitA() const;
+    qint64 hanggao() const { return m_hanggao; }
+    // A list load runs.
+    bool requesting() const;
+    // The running (or next read) list load is the launch or retry load of page 1.
+    bool requestFromRoot() const { return m_requestFromRoot; }
+    // The running list load was started by pull-to-refresh.
+    bool requestFromPull() const { return m_requestFromPull; }
+    // The picture-source line of the online configuration; empty until one arrives.
+    const QString& laiyuanOlineString() const { return m_laiyuanOlineString; }
+    // Showings a day allowed to each end-page advertisement.
+    qint64 adeCount() const { return m_adeCount; }
+    const QList<AdeItem>& iPageAdArray() const { return m_iPageAdArray; }
     // The advertisement picked at the latest row tap, held by value: the list may change while the
     // album is open. None when that pick found the list empty.
-    std::optional<AdeItem> visitAde;
-    QPointer<View> adeBgView;
-    QPointer<View> adeView;
-    QPointer<ImageView> adeImgView;
-    QPointer<ImageButton> adeLinkButton;
-    QPointer<ImageButton> adeCloseButton;
-
-    // Uniform 32-bit numbers for the pick; replaceable by tests.
-    std::function<quint32()> randomSource;
+    const std::optional<AdeItem>& visitAde() const { return m_visitAde; }
+    // The end-page advertisement overlay; empty until advertisements first arrive.
+    const EndPageAdOverlay::Views& adeOverlay() const { return m_adeOverlay; }
+    const AlbumListLoader& albumListLoader() const { return *m_listLoader; }
+    const OnlineConfigurationLoader& onlineLoader() const { return *m_onlineLoader; }
+    const EndPageAdLoader& adLoader() const { return *m_adLoader; }
 
     // The row height for a screen `pixelWidth` pixels wide: 328 from 1125, 298 at exactly 750,
     // else 270.
@@ -175,10 +169,38 @@ signals:
     void iPageAdLoadEnded();
 
 private:
+    // What each loader reports, applied to the screen.
+    void listLoadUnderWay();
+    void tujiJson(const std::optional<AlbumListAnswer::Page>& answer);
+    void listLoadFailed();
+    void onlineJson(const std::optional<OnlineConfiguration::Values>& answer);
+    void iPageAdJson(const std::optional<QList<AdeItem>>& ads);
+
     void setRetryViewShown(bool shown);
     void endPull();
     // The list changed: the table shows it again.
     void reloadList();
 
+    std::unique_ptr<AlbumListLoader> m_listLoader;
+    std::unique_ptr<OnlineConfigurationLoader> m_onlineLoader;
+    std::unique_ptr<EndPageAdLoader> m_adLoader;
+    QList<AdeItem> m_iPageAdArray;
+    QString m_laiyuanOlineString;
+    QPointer<TableView> m_tujiLIstTable;
+    QPointer<PullToRefreshHeader> m_refreshView;
+    qint64 m_hanggao = 270;
+    QList<TujiItem> m_tujiListArray;
+    qint64 m_total = 0;
+    qint64 m_page = 1;
+    QPointer<WaitView> m_waitA;
+    bool m_requestFromPull = false;
+    bool m_requestFromRoot = true;
+    QPointer<View> m_csView;
+    QPointer<ImageButton> m_csButton;
+    qint32 m_rrr = 0;
+    qint64 m_adeCount = 1;
+    std::optional<AdeItem> m_visitAde;
+    EndPageAdOverlay::Views m_adeOverlay;
+    std::function<quint32()> m_randomSource;
     QString m_adurl;
 };

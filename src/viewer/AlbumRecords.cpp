@@ -1,5 +1,7 @@
 #include "viewer/AlbumRecords.h"
 
+#include "data/DetailedItemFields.h"
+
 #include <QByteArrayView>
 
 #include <optional>
@@ -11,41 +13,6 @@ struct AlbumRecords::Data
     // Filled on first use; the records never move once read.
     mutable std::vector<std::unique_ptr<DetailedItem>> read;
 };
-
-namespace {
-
-using Setter = void (DetailedItem::*)(const std::optional<QString>&);
-
-Setter setterFor(QByteArrayView key)
-{
-    struct Field
-    {
-        QByteArrayView key;
-        Setter set;
-    };
-    static const Field fields[] = {
-        {"id", &DetailedItem::setIds},
-        {"title", &DetailedItem::setTitle},
-        {"content", &DetailedItem::setContent},
-        {"url", &DetailedItem::setUrl},
-        {"author", &DetailedItem::setAuthor},
-        {"thumb", &DetailedItem::setThumb},
-        {"type", &DetailedItem::setType},
-        {"weburl", &DetailedItem::setWeburl},
-        {"albumid", &DetailedItem::setAlbumid},
-        {"size", &DetailedItem::setSize},
-        {"encoded", &DetailedItem::setEncoded},
-        {"lenspostlink", &DetailedItem::setLenspostlink},
-        {"copyright", &DetailedItem::setCopyright},
-    };
-    for (const Field& field : fields) {
-        if (field.key == key)
-            return field.set;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 AlbumRecords AlbumRecords::fromList(QList<DetailedItem> records)
 {
@@ -107,8 +74,8 @@ DetailedItem AlbumRecords::readPlainRecord(QByteArrayView object)
     QByteArrayView key;
     QByteArrayView value;
     while (at < n && nextText(&key) && nextText(&value)) {
-        if (const Setter set = setterFor(key))
-            (record.*set)(QString::fromUtf8(value));
+        if (const DetailedItemFields::Field* field = DetailedItemFields::byName(key))
+            (record.*field->set)(QString::fromUtf8(value));
     }
     return record;
 }

@@ -1,6 +1,7 @@
 #include "viewer/DetailedViewController.h"
 
 #include "data/Database.h"
+#include "data/ShoucangRow.h"
 #include "data/UserDefaultsKeys.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Clock.h"
@@ -458,24 +459,7 @@ QVariantMap DetailedViewController::favouriteRow(const DetailedItem& r)
     const QString author = r.author().value_or(QString());
     const QString credit =
         author.isEmpty() ? author : CaptionHtml::fill(QStringLiteral("%@：%@"), {looked(u"摄影"), author});
-    QVariantMap row;
-    const auto put = [&row](const char* key, const std::optional<QString>& value) {
-        if (value)
-            row.insert(QString::fromLatin1(key), *value);
-    };
-    put("id", r.ids());
-    put("title", r.title());
-    put("content", r.content());
-    put("url", r.url());
-    put("author", r.author() ? std::optional<QString>(credit) : std::nullopt);
-    put("thumb", r.thumb());
-    put("type", r.type());
-    put("weburl", r.weburl());
-    put("albumid", r.albumid());
-    put("size", r.size());
-    put("encoded", r.encoded());
-    put("lenspostlink", r.lenspostlink());
-    return row;
+    return ShoucangRow::fromPicture(r, r.author() ? std::optional<QString>(credit) : std::nullopt);
 }
 
 bool DetailedViewController::setFavourite(int index, bool favourite)

@@ -4,6 +4,8 @@
 #include "TempCaches.h"
 
 #include "data/Database.h"
+#include "data/DetailedItem.h"
+#include "data/ShoucangRow.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -54,6 +56,7 @@ private slots:
     void albumCacheKeepsOrderAndTexts();
     void favourites();
     void favouriteStoredTwiceIsRemovedByOneDelete();
+    void favouriteRowFromAPicture();
     void emptyTablesGiveEmptyLists();
     void awkwardTextsRoundTrip_data();
     void awkwardTextsRoundTrip();
@@ -194,6 +197,55 @@ void tst_Database::favourites()
     QVERIFY(!db->selectShoucangWithPicid(QStringLiteral("p1")));
     QCOMPARE(db->selectShouCangData().size(), 1);
     QVERIFY(db->selectShoucangWithPicid(QStringLiteral("p2")));
+}
+
+// A picture stored as a favourite through its row: each field in its own column, the author given in
+// place of the picture's own, a field without value left NULL, the empty text kept, and the field the
+// table has no column for left out.
+void tst_Database::favouriteRowFromAPicture()
+{
+    // Every field holds its own name, so a field stored in the wrong column shows.
+    DetailedItem picture;
+    picture.setIds(QStringLiteral("ids"));
+    picture.setTitle(QStringLiteral("title"));
+    picture.setContent(QStringLiteral("content"));
+    picture.setUrl(QStringLiteral("url"));
+    picture.setAuthor(QStringLiteral("author"));
+    picture.setThumb(QStringLiteral("thumb"));
+    picture.setType(QStringLiteral("type"));
+    picture.setAlbumid(QStringLiteral("albumid"));
+    picture.setSize(QStringLiteral("size"));
+    picture.setEncoded(QString(""));
+    picture.setLenspostlink(QStringLiteral("lenspostlink"));
+    picture.setCopyright(QStringLiteral("copyright"));
+
+    const QVariantMap row = ShoucangRow::fromPicture(picture, QStringLiteral("摄影：某人"));
+    QVERIFY(!row.contains(QStringLiteral("copyright")));
+    QVERIFY(!row.contains(QStringLiteral("weburl")));
+    QCOMPARE(row.size(), 11);
+
+    Database* db = Database::sharedDatabase();
+    db->insertintoShoucangWithValues(row);
+    db->insertintoShoucangWithValues(ShoucangRow::fromPicture(picture, std::nullopt));
+    const QList<ShoucangItem> items = db->selectShouCangData();
+    QCOMPARE(items.size(), 2);
+    const ShoucangItem& stored = items[0];
+    QCOMPARE(stored.ids(), OptionalText(QStringLiteral("ids")));
+    QCOMPARE(stored.albumid(), OptionalText(QStringLiteral("albumid")));
+    QCOMPARE(stored.title(), OptionalText(QStringLiteral("title")));
+    QCOMPARE(stored.content(), OptionalText(QStringLiteral("content")));
+    QCOMPARE(stored.url(), OptionalText(QStringLiteral("url")));
+    QCOMPARE(stored.size(), OptionalText(QStringLiteral("size")));
+    QVERIFY(!stored.addtime());
+    QCOMPARE(stored.author(), OptionalText(QStringLiteral("摄影：某人")));
+    QCOMPARE(stored.thumb(), OptionalText(QStringLiteral("thumb")));
+    QCOMPARE(stored.encoded(), OptionalText(QString("")));
+    QVERIFY(!stored.weburl());
+    QCOMPARE(stored.type(), OptionalText(QStringLiteral("type")));
+    QCOMPARE(stored.lenspostlink(), OptionalText(QStringLiteral("lenspostlink")));
+    // No author given: the column stays NULL whatever the picture holds.
+    QVERIFY(!items[1].author());
+    QCOMPARE(items[1].title(), OptionalText(QStringLiteral("title")));
 }
 
 void tst_Database::favouriteStoredTwiceIsRemovedByOneDelete()

@@ -9,13 +9,15 @@
 #include "data/UserDefaultsKeys.h"
 #include "data/UserSetting.h"
 #include "home/AlbumListAnswer.h"
+#include "home/AlbumListLoader.h"
+#include "home/EndPageAdLoader.h"
 #include "home/OnlineConfiguration.h"
+#include "home/OnlineConfigurationLoader.h"
 #include "home/TujiCell.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/UserDefaults.h"
-#include "platform/net/HttpRequest.h"
 #include "platform/view/AlertController.h"
 #include "platform/view/Animator.h"
 #include "platform/view/ImageButton.h"
@@ -94,13 +96,26 @@ int toastCount(const QString& text)
     return count;
 }
 
-AdeItem ad(const QString& id)
+// An end-page advertisement answer with the ids given, each with a picture and an address of its own.
+QByteArray adsAnswer(const QStringList& ids)
 {
-    AdeItem item;
-    item.setIds(id);
-    item.setAdimg1(QStringLiteral("http://127.0.0.1:1/") + id + QStringLiteral(".png"));
-    item.setAdurl(QStringLiteral("http://ads.example/") + id);
-    return item;
+    QJsonArray ads;
+    for (const QString& id : ids)
+        ads.append(QJsonObject{
+            {QStringLiteral("id"), id},
+            {QStringLiteral("adimg1"), QStringLiteral("http://127.0.0.1:1/") + id + QStringLiteral(".png")},
+            {QStringLiteral("adurl"), QStringLiteral("http://ads.example/") + id}});
+    return QJsonDocument(QJsonObject{{QStringLiteral("ad"), ads}}).toJson();
+}
+
+// Waits until `spy` has recorded `count` signals (those recorded already count).
+bool waitForCount(QSignalSpy& spy, int count)
+{
+    while (spy.count() < count) {
+        if (!spy.wait(kWait))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -150,6 +165,7 @@ private slots:
     void countingPass();
     void countingPassOnANewDay();
     void pickIsHeldByValue();
+    void pickFromAnEmptyListClearsTheVisit();
     void overlayShowsAndCloses();
 
     void ratingPrompt_data();
@@ -167,7 +183,9 @@ private:
     // requests are under way.
     MainViewController* start();
     // The home list's view built outside a window.
-    MainViewController* startBare();
+    MainViewController* startBare(std::function<quint32()> randomSource = {});
+    // Waits for the launch answers of the list, the online configuration and the advertisements.
+    bool waitForAnswers(MainViewController* main);
     void waitListEnded(MainViewController* main);
 
     std::unique_ptr<HomeScreenFixture> m_home;
@@ -206,11 +224,19 @@ MainViewController* tst_MainViewController::start()
     return main;
 }
 
-MainViewController* tst_MainViewController::startBare()
+MainViewController* tst_MainViewController::startBare(std::function<quint32()> randomSource)
 {
-    m_bare = std::make_unique<MainViewController>();
+    m_bare = std::make_unique<MainViewController>(std::move(randomSource));
     m_bare->view();
     return m_bare.get();
+}
+
+bool tst_MainViewController::waitForAnswers(MainViewController* main)
+{
+    QSignalSpy list(main, &MainViewController::tujiListLoadEnded);
+    QSignalSpy online(main, &MainViewController::onlineLoadEnded);
+    QSignalSpy ads(main, &MainViewController::iPageAdLoadEnded);
+    return waitForCount(list, 1) && waitForCount(online, 1) && waitForCount(ads, 1);
 }
 
 void tst_MainViewController::waitListEnded(MainViewController* main)
@@ -341,22 +367,22 @@ void tst_MainViewController::cachedPageShownWhileServerHoldsTheAnswer()
 
     MainViewController* main = start();
     QSignalSpy ended(main, &MainViewController::tujiListLoadEnded);
-    QCOMPARE(idsOf(main->tujiListArray), QStringList({QStringLiteral("c1"), QStringLiteral("c2")}));
-    QVERIFY(main->requesting);
+    QCOMPARE(idsOf(main->tujiListArray()), QStringList({QStringLiteral("c1"), QStringLiteral("c2")}));
+    QVERIFY(main->requesting());
     QTRY_COMPARE(m_server->stalledCount(), 1);
     // The box shows from the request's start until its answer, which the server holds.
-    QTRY_VERIFY(main->waitA->greenBack());
-    QCOMPARE(main->waitA->greenBack()->parentWidget(), main->view());
-    QCOMPARE(main->waitA->acticityLable()->text(), QStringLiteral("加载中"));
-    QVERIFY(main->waitA->activity()->isAnimating());
-    QCOMPARE(idsOf(main->tujiListArray), QStringList({QStringLiteral("c1"), QStringLiteral("c2")}));
+    QTRY_VERIFY(main->waitA()->greenBack());
+    QCOMPARE(main->waitA()->greenBack()->parentWidget(), main->view());
+    QCOMPARE(main->waitA()->acticityLable()->text(), QStringLiteral("加载中"));
+    QVERIFY(main->waitA()->activity()->isAnimating());
+    QCOMPARE(idsOf(main->tujiListArray()), QStringList({QStringLiteral("c1"), QStringLiteral("c2")}));
 
     m_server->releaseStalled();
     QVERIFY(ended.wait(kWait));
-    QCOMPARE(idsOf(main->tujiListArray), QStringList({QStringLiteral("n1"), QStringLiteral("n2")}));
+    QCOMPARE(idsOf(main->tujiListArray()), QStringList({QStringLiteral("n1"), QStringLiteral("n2")}));
     QCOMPARE(cachedIds(), QStringList({QStringLiteral("n1"), QStringLiteral("n2")}));
-    QVERIFY(!main->waitA->greenBack() || !main->waitA->greenBack()->parentWidget());
-    QVERIFY(!main->requesting);
+    QVERIFY(!main->waitA()->greenBack() || !main->waitA()->greenBack()->parentWidget());
+    QVERIFY(!main->requesting());
 }
 
 // Every kind of list load against every kind of ending. The cache holds c1, c2 at launch; a later
@@ -435,33 +461,33 @@ void tst_MainViewController::loadKinds()
 
     if (kind != u"launch") {
         if (kind == u"retry")
-            QCOMPARE(View::alpha(main->csView), 1.0);
+            QCOMPARE(View::alpha(main->csView()), 1.0);
         m_server->setResponse(path, answer);
         const int asked = m_server->requestCount(path);
         QSignalSpy ended(main, &MainViewController::tujiListLoadEnded);
         if (kind == u"retry") {
             main->csButtonClick();
-            QVERIFY(main->requestFromRoot);
-            QCOMPARE(View::alpha(main->csView), 0.0);
+            QVERIFY(main->requestFromRoot());
+            QCOMPARE(View::alpha(main->csView()), 0.0);
         } else if (kind == u"pull") {
             QVERIFY(main->refreshFromPull());
-            QVERIFY(main->requestFromPull);
-            QVERIFY(!main->requestFromRoot);
+            QVERIFY(main->requestFromPull());
+            QVERIFY(!main->requestFromRoot());
         } else {
             main->dragEndedAt(1e6, 603);
-            QVERIFY(!main->requestFromRoot);
+            QVERIFY(!main->requestFromRoot());
         }
-        QVERIFY(main->requesting);
+        QVERIFY(main->requesting());
         QVERIFY(ended.wait(kWait));
         QVERIFY(m_server->requestCount(path) > asked);
     }
 
-    QCOMPARE(idsOf(main->tujiListArray), listAfter);
+    QCOMPARE(idsOf(main->tujiListArray()), listAfter);
     QCOMPARE(cachedIds(), cacheAfter);
-    QCOMPARE(View::alpha(main->csView), retryShown ? 1.0 : 0.0);
-    QCOMPARE(main->requestFromRoot, fromRootAfter);
-    QVERIFY(!main->requestFromPull);
-    QVERIFY(!main->requesting);
+    QCOMPARE(View::alpha(main->csView()), retryShown ? 1.0 : 0.0);
+    QCOMPARE(main->requestFromRoot(), fromRootAfter);
+    QVERIFY(!main->requestFromPull());
+    QVERIFY(!main->requesting());
     if (kind != u"launch")
         QCOMPARE(toastCount(QStringLiteral("刷新失败")) - toastsBefore, failureToast ? 1 : 0);
 }
@@ -495,27 +521,28 @@ void tst_MainViewController::loadRefusedWhileOneRunsChangesNoFlag()
         main->dragEndedAt(1e6, 603);
     }
     QTRY_COMPARE(m_server->stalledCount(), 1);
-    const auto runningRequest = main->tujiListRequest;
-    const bool fromRoot = main->requestFromRoot;
-    const auto adRequest = main->iPageAdRequest;
+    QSignalSpy listStarts(&main->albumListLoader(), &AlbumListLoader::loadStarted);
+    QSignalSpy adStarts(&main->adLoader(), &EndPageAdLoader::loadStarted);
+    const bool fromRoot = main->requestFromRoot();
 
     QVERIFY(!main->refreshFromPull());
     main->csButtonClick();
     main->dragEndedAt(1e6, 603);
     QVERIFY(!main->requestTujiLIstWithPageAndPagecount(1, 15));
-    QCOMPARE(main->tujiListRequest, runningRequest);
-    QCOMPARE(main->iPageAdRequest, adRequest);
-    QCOMPARE(main->requestFromRoot, fromRoot);
-    QVERIFY(!main->requestFromPull);
+    QCOMPARE(listStarts.count(), 0);
+    QCOMPARE(adStarts.count(), 0);
+    QVERIFY(main->requesting());
+    QCOMPARE(main->requestFromRoot(), fromRoot);
+    QVERIFY(!main->requestFromPull());
 
     QSignalSpy ended(main, &MainViewController::tujiListLoadEnded);
     m_server->releaseStalled();
     QVERIFY(ended.wait(kWait));
     if (running == u"launch") {
-        QCOMPARE(idsOf(main->tujiListArray), QStringList({QStringLiteral("a1")}));
+        QCOMPARE(idsOf(main->tujiListArray()), QStringList({QStringLiteral("a1")}));
         QCOMPARE(cachedIds(), QStringList({QStringLiteral("a1")}));
     } else {
-        QCOMPARE(idsOf(main->tujiListArray), QStringList({QStringLiteral("a1"), QStringLiteral("b1")}));
+        QCOMPARE(idsOf(main->tujiListArray()), QStringList({QStringLiteral("a1"), QStringLiteral("b1")}));
         QCOMPARE(cachedIds(), QStringList({QStringLiteral("a1")}));
     }
     QCOMPARE(m_server->requestCount(kPage1), 1);
@@ -563,14 +590,14 @@ void tst_MainViewController::nextPageRules()
     const int before = toastCount(QStringLiteral("暂无更多"));
     main->dragEndedAt(1e6, 603);
     if (nextPath.isEmpty()) {
-        QVERIFY(!main->requesting);
+        QVERIFY(!main->requesting());
         QCOMPARE(toastCount(QStringLiteral("暂无更多")), before + 1);
         return;
     }
-    QVERIFY(main->requesting);
+    QVERIFY(main->requesting());
     waitListEnded(main);
     QCOMPARE(m_server->requestCount(nextPath), 1);
-    QCOMPARE(idsOf(main->tujiListArray), QStringList({QStringLiteral("a1"), QStringLiteral("b1")}));
+    QCOMPARE(idsOf(main->tujiListArray()), QStringList({QStringLiteral("a1"), QStringLiteral("b1")}));
     QCOMPARE(toastCount(QStringLiteral("暂无更多")), before);
 }
 
@@ -581,11 +608,11 @@ void tst_MainViewController::dragBelowTheEndAsksForNothing()
                       pageJson(40, 1, {QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("a3")}));
     MainViewController* main = start();
     waitListEnded(main);
-    QCOMPARE(main->hanggao, 298);
+    QCOMPARE(main->hanggao(), 298);
     main->dragEndedAt(90, 603);
-    QVERIFY(!main->requesting);
+    QVERIFY(!main->requesting());
     main->dragEndedAt(91, 603);
-    QVERIFY(main->requesting);
+    QVERIFY(main->requesting());
     waitListEnded(main);
 
     // At the last page, "暂无更多" only once the list is pulled beyond its last row.
@@ -598,7 +625,7 @@ void tst_MainViewController::dragBelowTheEndAsksForNothing()
     QCOMPARE(toastCount(QStringLiteral("暂无更多")), before);
     main->dragEndedAt(292, 603);
     QCOMPARE(toastCount(QStringLiteral("暂无更多")), before + 1);
-    QVERIFY(!main->requesting);
+    QVERIFY(!main->requesting());
 }
 
 void tst_MainViewController::cacheKeepsItsPageWhenTheRewriteFails()
@@ -615,7 +642,7 @@ void tst_MainViewController::cacheKeepsItsPageWhenTheRewriteFails()
                       pageJson(3, 1, {QStringLiteral("n1"), QStringLiteral("bad"), QStringLiteral("n3")}));
     MainViewController* main = start();
     waitListEnded(main);
-    QCOMPARE(idsOf(main->tujiListArray),
+    QCOMPARE(idsOf(main->tujiListArray()),
              QStringList({QStringLiteral("n1"), QStringLiteral("bad"), QStringLiteral("n3")}));
     QCOMPARE(cachedIds(), QStringList({QStringLiteral("c1"), QStringLiteral("c2")}));
 }
@@ -647,7 +674,7 @@ void tst_MainViewController::cellsByPixelWidth()
                                   .toJson());
     MainViewController* main = start();
     waitListEnded(main);
-    TableView* table = main->tujiLIstTable;
+    TableView* table = main->tujiLIstTable();
     QVERIFY(table);
     QCOMPARE(View::frame(table), QRectF(0, 0, cellWidth, DeviceProfile::current().bounds().height() - 64));
     QCOMPARE(table->numberOfRowsInSection(0), 2);
@@ -677,26 +704,26 @@ void tst_MainViewController::pullToRefreshThroughTheHeader()
     m_server->setBody(kPage1, pageJson(1, 1, {QStringLiteral("a1")}));
     MainViewController* main = start();
     waitListEnded(main);
-    QVERIFY(main->refreshView);
+    QVERIFY(main->refreshView());
     m_server->setBody(kPage1, pageJson(1, 1, {QStringLiteral("b1"), QStringLiteral("b2")}));
 
     QSignalSpy ended(main, &MainViewController::tujiListLoadEnded);
-    TableView* table = main->tujiLIstTable;
+    TableView* table = main->tujiLIstTable();
     table->beginDrag();
     table->dragBy(QPointF(0, 200));
     // The header shows in the gap the pull opened above the first row, and its status is readable.
-    const QRect headerInTable(main->refreshView->mapTo(table, QPoint(0, 0)), main->refreshView->size());
-    QVERIFY(main->refreshView->isVisible());
+    const QRect headerInTable(main->refreshView()->mapTo(table, QPoint(0, 0)), main->refreshView()->size());
+    QVERIFY(main->refreshView()->isVisible());
     QVERIFY(headerInTable.intersects(table->rect()));
     QVERIFY(headerInTable.bottom() > 0);
-    QVERIFY(!main->refreshView->visibleRegion().isEmpty()); // not clipped away by a parent
+    QVERIFY(!main->refreshView()->visibleRegion().isEmpty()); // not clipped away by a parent
     table->endDrag();
-    QVERIFY(main->requestFromPull);
-    QCOMPARE(main->refreshView->state(), PullToRefreshHeader::State::Refreshing);
+    QVERIFY(main->requestFromPull());
+    QCOMPARE(main->refreshView()->state(), PullToRefreshHeader::State::Refreshing);
     QVERIFY(ended.wait(kWait));
-    QCOMPARE(idsOf(main->tujiListArray), QStringList({QStringLiteral("b1"), QStringLiteral("b2")}));
+    QCOMPARE(idsOf(main->tujiListArray()), QStringList({QStringLiteral("b1"), QStringLiteral("b2")}));
     QCOMPARE(cachedIds(), QStringList({QStringLiteral("b1"), QStringLiteral("b2")}));
-    QCOMPARE(main->refreshView->state(), PullToRefreshHeader::State::PullDown);
+    QCOMPARE(main->refreshView()->state(), PullToRefreshHeader::State::PullDown);
     QCOMPARE(table->numberOfRowsInSection(0), 2);
 }
 
@@ -707,7 +734,7 @@ void tst_MainViewController::startLeavesTheWebEngineAlone()
     m_server->setBody(kPage1, pageJson(2, 1, {QStringLiteral("7"), QStringLiteral("8")}));
     MainViewController* main = start();
     waitListEnded(main);
-    QCOMPARE(main->tujiListArray.size(), 2);
+    QCOMPARE(main->tujiListArray().size(), 2);
     QVERIFY(qApp->findChildren<QWebEngineProfile*>().isEmpty());
 }
 
@@ -718,8 +745,8 @@ void tst_MainViewController::unreadRowsWrittenOnceWhileScrolling()
     waitListEnded(main);
     // The rows are shown again and again (scrolling, reloads): each album keeps one unread row.
     for (int i = 0; i < 3; ++i) {
-        main->tujiLIstTable->reloadData();
-        main->tujiLIstTable->layoutIfNeeded();
+        main->tujiLIstTable()->reloadData();
+        main->tujiLIstTable()->layoutIfNeeded();
         QVERIFY(!main->readWithPicid(QStringLiteral("7")));
     }
     main->updateReadDataWithPicid(QStringLiteral("8"));
@@ -766,17 +793,17 @@ void tst_MainViewController::rowTapMarksReadAndPicksTheAdvertisement()
     waitListEnded(main);
     if (adsEnded.isEmpty())
         QVERIFY(adsEnded.wait(kWait));
-    QCOMPARE(main->iPageAdArray.size(), 1);
+    QCOMPARE(main->iPageAdArray().size(), 1);
     QVERIFY(!main->readWithPicid(QStringLiteral("5")));
 
     main->didSelectRow(0);
     // Two albums with one id share one read mark.
     QVERIFY(main->readWithPicid(QStringLiteral("5")));
-    QVERIFY(main->visitAde.has_value());
-    QCOMPARE(main->visitAde->ids(), std::optional<QString>(QStringLiteral("x")));
+    QVERIFY(main->visitAde().has_value());
+    QCOMPARE(main->visitAde()->ids(), std::optional<QString>(QStringLiteral("x")));
     QCOMPARE(Databasead::sharedDatabase()->selectAdCountWithAdid(QStringLiteral("x")), 1);
     // Nothing else is raised: the overlay stays hidden until the album viewer returns.
-    QCOMPARE(View::alpha(main->adeBgView), 0.0);
+    QCOMPARE(View::alpha(main->adeOverlay().background), 0.0);
 }
 
 // --- Online configuration ---------------------------------------------------------------------------------
@@ -814,8 +841,8 @@ void tst_MainViewController::onlineConfiguration()
     MainViewController* main = startBare();
     QSignalSpy ended(main, &MainViewController::onlineLoadEnded);
     QVERIFY(ended.wait(kWait));
-    QCOMPARE(main->laiyuanOlineString, line);
-    QCOMPARE(main->adeCount, limit);
+    QCOMPARE(main->laiyuanOlineString(), line);
+    QCOMPARE(main->adeCount(), limit);
 }
 
 void tst_MainViewController::onlineConfigurationAskedAgainAfterEightSeconds()
@@ -823,25 +850,23 @@ void tst_MainViewController::onlineConfigurationAskedAgainAfterEightSeconds()
     m_server->setBody(kOnline, "<html>busy</html>", 503);
     MainViewController* main = startBare();
     QSignalSpy ended(main, &MainViewController::onlineLoadEnded);
-    QVERIFY(ended.wait(kWait));
-    const auto first = main->olineRequest;
+    QSignalSpy asked(&main->onlineLoader(), &OnlineConfigurationLoader::loadStarted);
+    QVERIFY(waitForCount(ended, 1));
     m_clock->advance(7.9);
-    QCOMPARE(main->olineRequest, first);
+    QCOMPARE(asked.count(), 0);
     m_clock->advance(0.1);
-    QVERIFY(main->olineRequest != first);
+    QCOMPARE(asked.count(), 1);
 
     // Still not 200: asked again 8 s later; once 200, never again.
-    QVERIFY(ended.wait(kWait));
+    QVERIFY(waitForCount(ended, 2));
     QCOMPARE(m_server->requestCount(kOnline), 2);
     m_server->setBody(kOnline, R"({"laiyuan":"L","adeshonum":"3"})");
-    const auto second = main->olineRequest;
     m_clock->advance(8);
-    QVERIFY(main->olineRequest != second);
-    QVERIFY(ended.wait(kWait));
-    QCOMPARE(main->adeCount, 3);
-    const auto third = main->olineRequest;
+    QCOMPARE(asked.count(), 2);
+    QVERIFY(waitForCount(ended, 3));
+    QCOMPARE(main->adeCount(), 3);
     m_clock->advance(60);
-    QCOMPARE(main->olineRequest, third);
+    QCOMPARE(asked.count(), 2);
     QCOMPARE(m_server->requestCount(kOnline), 3);
 
     // A failure is not asked again either.
@@ -849,10 +874,11 @@ void tst_MainViewController::onlineConfigurationAskedAgainAfterEightSeconds()
     drop.drop = true;
     m_server->setResponse(kOnline, drop);
     main->requestOnline();
-    QVERIFY(ended.wait(kWait));
-    const auto failed = main->olineRequest;
+    QCOMPARE(asked.count(), 3);
+    QVERIFY(waitForCount(ended, 4));
     m_clock->advance(60);
-    QCOMPARE(main->olineRequest, failed);
+    QCOMPARE(asked.count(), 3);
+    QCOMPARE(main->adeCount(), 3);
 }
 
 // --- End-page advertisements ----------------------------------------------------------------------------
@@ -890,14 +916,14 @@ void tst_MainViewController::advertisementAnswers()
     QSignalSpy ended(main, &MainViewController::iPageAdLoadEnded);
     QVERIFY(ended.wait(kWait));
     QStringList got;
-    for (const AdeItem& item : main->iPageAdArray)
+    for (const AdeItem& item : main->iPageAdArray())
         got << item.ids().value_or(QString());
     QCOMPARE(got, ids);
-    QCOMPARE(!main->adeBgView.isNull(), overlay);
+    QCOMPARE(!main->adeOverlay().background.isNull(), overlay);
     if (overlay) {
         // Hidden, so it takes no touches.
-        QCOMPARE(View::alpha(main->adeBgView), 0.0);
-        QVERIFY(!main->adeBgView->isVisibleTo(main->view()));
+        QCOMPARE(View::alpha(main->adeOverlay().background), 0.0);
+        QVERIFY(!main->adeOverlay().background->isVisibleTo(main->view()));
     }
 }
 
@@ -917,17 +943,19 @@ void tst_MainViewController::countingPass()
 {
     QFETCH(qint64, limit);
     QFETCH(QString, visits);
-    MainViewController main;
-    main.adeCount = limit;
-    main.iPageAdArray = {ad(QStringLiteral("x"))};
-    main.adeAddData(); // the pass of the answer that brought it: its counter row is created
+    m_server->setBody(kOnline, QStringLiteral(R"({"adeshonum":%1})").arg(limit).toUtf8());
+    m_server->setBody(kAds, adsAnswer({QStringLiteral("x")}));
+    MainViewController* main = startBare();
+    QVERIFY(waitForAnswers(main));
+    QCOMPARE(main->adeCount(), limit);
+    // The pass of the answer that brought it: its counter row is created and it stays.
     QCOMPARE(Databasead::sharedDatabase()->selectCountWithAdid(QStringLiteral("x")), 1);
-    QCOMPARE(main.iPageAdArray.size(), 1);
+    QCOMPARE(main->iPageAdArray().size(), 1);
 
     QString got;
     for (int i = 0; i < visits.size(); ++i) {
-        main.uploadAde();
-        got += main.visitAde ? main.visitAde->ids().value_or(QString()) : QStringLiteral("-");
+        main->uploadAde();
+        got += main->visitAde() ? main->visitAde()->ids().value_or(QString()) : QStringLiteral("-");
     }
     QCOMPARE(got, visits);
     QCOMPARE(Databasead::sharedDatabase()->selectAdCountWithAdid(QStringLiteral("x")),
@@ -936,58 +964,74 @@ void tst_MainViewController::countingPass()
 
 void tst_MainViewController::countingPassOnANewDay()
 {
-    MainViewController main;
-    main.adeCount = 1;
-    main.iPageAdArray = {ad(QStringLiteral("x")), ad(QStringLiteral("y")), ad(QStringLiteral("x"))};
-    main.adeAddData();
+    m_server->setBody(kOnline, R"({"adeshonum":1})");
+    m_server->setBody(kAds, adsAnswer({QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("x")}));
+    const auto draw = std::make_shared<quint32>(0);
+    MainViewController* main = startBare([draw] { return *draw; });
+    QVERIFY(waitForAnswers(main));
+    QCOMPARE(main->iPageAdArray().size(), 3);
     Databasead* store = Databasead::sharedDatabase();
     QCOMPARE(store->selectDateWithAdid(QStringLiteral("x")),
              std::optional<QString>(QStringLiteral("2026-12-14")));
     QCOMPARE(store->selectCountWithAdid(QStringLiteral("x")), 1);
 
-    // The pick counts x; its two entries share the counter and both go at the next pass.
-    main.randomSource = [] { return 0u; };
-    main.uploadAde();
-    QCOMPARE(main.rrr, 0);
-    QCOMPARE(main.visitAde->ids(), std::optional<QString>(QStringLiteral("x")));
-    main.adeAddData();
-    QCOMPARE(main.iPageAdArray.size(), 1);
-    QCOMPARE(main.iPageAdArray.at(0).ids(), std::optional<QString>(QStringLiteral("y")));
+    // The pick counts x (the first entry); its two entries share the counter and both go at the next
+    // pass.
+    main->uploadAde();
+    QCOMPARE(main->visitAde()->ids(), std::optional<QString>(QStringLiteral("x")));
+    main->adeAddData();
+    QCOMPARE(main->iPageAdArray().size(), 1);
+    QCOMPARE(main->iPageAdArray().at(0).ids(), std::optional<QString>(QStringLiteral("y")));
 
     // The next day an answer that carries x again renews its counter; it can be picked again.
     m_clock->setNow(QDateTime(QDate(2026, 12, 15), QTime(0, 0, 1), Qt::LocalTime));
-    QCOMPARE(main.nowDate(), QStringLiteral("2026-12-15"));
-    main.iPageAdArray.append(ad(QStringLiteral("x")));
-    main.adeAddData();
-    QCOMPARE(main.iPageAdArray.size(), 2);
+    QCOMPARE(main->nowDate(), QStringLiteral("2026-12-15"));
+    m_server->setBody(kAds, adsAnswer({QStringLiteral("x")}));
+    QSignalSpy adsEnded(main, &MainViewController::iPageAdLoadEnded);
+    QVERIFY(main->refreshFromPull()); // every list load asks for the advertisements again
+    QVERIFY(waitForCount(adsEnded, 1));
+    QCOMPARE(main->iPageAdArray().size(), 2);
     QCOMPARE(store->selectDateWithAdid(QStringLiteral("x")),
              std::optional<QString>(QStringLiteral("2026-12-15")));
     QCOMPARE(store->selectAdCountWithAdid(QStringLiteral("x")), 0);
-    main.randomSource = [] { return 3u; }; // 3 % 2 = 1
-    main.uploadAde();
-    QCOMPARE(main.rrr, 1);
-    QCOMPARE(main.visitAde->ids(), std::optional<QString>(QStringLiteral("x")));
+    *draw = 3; // 3 % 2 = 1: the entry that just arrived
+    main->uploadAde();
+    QCOMPARE(main->visitAde()->ids(), std::optional<QString>(QStringLiteral("x")));
     QCOMPARE(store->selectAdCountWithAdid(QStringLiteral("x")), 1);
 }
 
 void tst_MainViewController::pickIsHeldByValue()
 {
-    MainViewController main;
-    main.adeCount = 5;
-    main.iPageAdArray = {ad(QStringLiteral("x")), ad(QStringLiteral("y"))};
-    main.randomSource = [] { return 1u; };
-    main.uploadAde();
-    QCOMPARE(main.visitAde->ids(), std::optional<QString>(QStringLiteral("y")));
-    // The list changes while the album is open; the visit keeps its advertisement.
-    main.iPageAdArray.clear();
-    main.iPageAdArray.append(ad(QStringLiteral("z")));
-    QCOMPARE(main.visitAde->ids(), std::optional<QString>(QStringLiteral("y")));
-    QCOMPARE(main.visitAde->adurl(), std::optional<QString>(QStringLiteral("http://ads.example/y")));
+    m_server->setBody(kOnline, R"({"adeshonum":5})");
+    m_server->setBody(kAds, adsAnswer({QStringLiteral("x"), QStringLiteral("y")}));
+    MainViewController* main = startBare([] { return 1u; });
+    QVERIFY(waitForAnswers(main));
+    main->uploadAde();
+    QCOMPARE(main->visitAde()->ids(), std::optional<QString>(QStringLiteral("y")));
+    // The list changes while the album is open (a list load brings z); the visit keeps its
+    // advertisement.
+    m_server->setBody(kAds, adsAnswer({QStringLiteral("z")}));
+    QSignalSpy adsEnded(main, &MainViewController::iPageAdLoadEnded);
+    QVERIFY(main->refreshFromPull());
+    QVERIFY(waitForCount(adsEnded, 1));
+    QCOMPARE(main->iPageAdArray().size(), 3);
+    QCOMPARE(main->visitAde()->ids(), std::optional<QString>(QStringLiteral("y")));
+    QCOMPARE(main->visitAde()->adurl(), std::optional<QString>(QStringLiteral("http://ads.example/y")));
+}
 
-    // A tap while the list is empty leaves the visit without an advertisement.
-    main.iPageAdArray.clear();
-    main.uploadAde();
-    QVERIFY(!main.visitAde);
+// A tap while the list is empty leaves the visit without an advertisement, even after a visit that
+// had one.
+void tst_MainViewController::pickFromAnEmptyListClearsTheVisit()
+{
+    m_server->setBody(kOnline, R"({"adeshonum":1})");
+    m_server->setBody(kAds, adsAnswer({QStringLiteral("x")}));
+    MainViewController* main = startBare();
+    QVERIFY(waitForAnswers(main));
+    main->uploadAde();
+    QVERIFY(main->visitAde());
+    main->uploadAde(); // x reached its limit: the list is empty now
+    QVERIFY(main->iPageAdArray().isEmpty());
+    QVERIFY(!main->visitAde());
 }
 
 void tst_MainViewController::overlayShowsAndCloses()
@@ -1000,49 +1044,49 @@ void tst_MainViewController::overlayShowsAndCloses()
     MainViewController* main = start();
     QSignalSpy ended(main, &MainViewController::iPageAdLoadEnded);
     QVERIFY(ended.wait(kWait));
-    QVERIFY(main->adeBgView);
-    QCOMPARE(View::frame(main->adeBgView), QRectF(0, -20, 320, 480));
+    QVERIFY(main->adeOverlay().background);
+    QCOMPARE(View::frame(main->adeOverlay().background), QRectF(0, -20, 320, 480));
     // 0.77 x 320 = 246.4 wide, 1.46 times as high, centred on (160, 220); frames lie on whole points.
-    QCOMPARE(View::frame(main->adeView), QRectF(36, 40, 247, 360));
-    QCOMPARE(View::frame(main->adeImgView), QRectF(0, 0, 247, 360));
-    QCOMPARE(View::frame(main->adeLinkButton), View::frame(main->adeImgView));
-    QCOMPARE(View::frame(main->adeCloseButton), QRectF(196, 0, 50, 50));
+    QCOMPARE(View::frame(main->adeOverlay().card), QRectF(36, 40, 247, 360));
+    QCOMPARE(View::frame(main->adeOverlay().image), QRectF(0, 0, 247, 360));
+    QCOMPARE(View::frame(main->adeOverlay().link), View::frame(main->adeOverlay().image));
+    QCOMPARE(View::frame(main->adeOverlay().close), QRectF(196, 0, 50, 50));
     // The close button lies above the link button.
-    QCOMPARE(main->adeView->childAt(220, 20), main->adeCloseButton.data());
+    QCOMPARE(main->adeOverlay().card->childAt(220, 20), main->adeOverlay().close.data());
 
     // No visit yet: nothing shows.
     main->showAde();
     QVERIFY(Animator::running().isEmpty());
-    QCOMPARE(View::alpha(main->adeBgView), 0.0);
+    QCOMPARE(View::alpha(main->adeOverlay().background), 0.0);
 
     main->didSelectRow(-1); // no such row: nothing
-    QVERIFY(!main->visitAde);
+    QVERIFY(!main->visitAde());
     main->uploadAde();
     main->showAde();
-    QCOMPARE(View::scale(main->adeBgView), 1.1);
+    QCOMPARE(View::scale(main->adeOverlay().background), 1.1);
     const QList<AnimationInfo> showing = Animator::running();
     QCOMPARE(showing.size(), 1);
     QCOMPARE(showing.at(0).to.toReal(), 1.0);
     QCOMPARE(showing.at(0).duration, 0.6);
     m_clock->advance(0.6);
-    QCOMPARE(View::alpha(main->adeBgView), 1.0);
-    QVERIFY(main->adeBgView->isVisibleTo(main->view()));
+    QCOMPARE(View::alpha(main->adeOverlay().background), 1.0);
+    QVERIFY(main->adeOverlay().background->isVisibleTo(main->view()));
 
     main->closeButtonClick();
     QCOMPARE(Animator::running().at(0).duration, 0.3);
     m_clock->advance(0.3);
-    QCOMPARE(View::alpha(main->adeBgView), 0.0);
-    QCOMPARE(View::scale(main->adeBgView), 1.1);
+    QCOMPARE(View::alpha(main->adeOverlay().background), 0.0);
+    QCOMPARE(View::scale(main->adeOverlay().background), 1.1);
 
     // The link closes the overlay and opens the visit's address in the in-app browser.
     main->showAde();
     m_clock->advance(0.6);
-    emit main->adeLinkButton->touchUpInside();
+    emit main->adeOverlay().link->touchUpInside();
     auto* browser = qobject_cast<OpenUrlViewController*>(main->navigationController()->topViewController());
     QVERIFY(browser);
     QCOMPARE(browser->requestUrl, QStringLiteral("http://ads.example/x"));
     m_clock->advance(1);
-    QCOMPARE(View::alpha(main->adeBgView), 0.0);
+    QCOMPARE(View::alpha(main->adeOverlay().background), 0.0);
 }
 
 // --- Bar, settings file, rating prompt ---------------------------------------------------------------
@@ -1133,7 +1177,7 @@ void tst_MainViewController::listShowsNoVerticalIndicator()
 {
     MainViewController* main = startBare();
     waitListEnded(main);
-    TableView* table = main->tujiLIstTable;
+    TableView* table = main->tujiLIstTable();
     QVERIFY(table->contentSize().height() > table->height());
     table->beginDrag();
     table->dragBy(QPointF(0, -100));
@@ -1297,7 +1341,7 @@ void tst_MainViewController::tricklingAnswersEndAtTheirWholeLimit()
     m_clock->advance(0.2); // t = 30.1
     QVERIFY(listEnded.count() == 1 || listEnded.wait(kWait));
     QVERIFY(onlineEnded.count() == 1 || onlineEnded.wait(kWait));
-    QCOMPARE(idsOf(main->tujiListArray), cache);
+    QCOMPARE(idsOf(main->tujiListArray()), cache);
     QCOMPARE(cachedIds(), cache);
 }
 
@@ -1329,24 +1373,24 @@ void tst_MainViewController::badAnswers()
     const bool readable = !listAfter.isEmpty() || tag == "empty page" || tag == "no album" ||
                           tag == "JSON error object, status 200";
     const QStringList expected = readable ? listAfter : cache;
-    QCOMPARE(idsOf(main->tujiListArray), expected);
+    QCOMPARE(idsOf(main->tujiListArray()), expected);
     QCOMPARE(cachedIds(), expected);
-    QVERIFY(!main->requesting);
+    QVERIFY(!main->requesting());
 
     // Titles are kept exactly as received, for plain-text display.
     if (QTest::currentDataTag() ==
         QByteArrayLiteral("titles with markup, quotes, formats, RTL and zero-width")) {
-        QCOMPARE(main->tujiListArray.at(0).picTitle(),
+        QCOMPARE(main->tujiListArray().at(0).picTitle(),
                  std::optional<QString>(QStringLiteral("<b>bold</b><img src=\"/beacon.png\">")));
-        QCOMPARE(main->tujiListArray.at(1).picTitle(),
+        QCOMPARE(main->tujiListArray().at(1).picTitle(),
                  std::optional<QString>(QStringLiteral("\"quoted\" 'single' %@ %1 %ld")));
-        QCOMPARE(main->laiyuanOlineString,
+        QCOMPARE(main->laiyuanOlineString(),
                  QStringLiteral("&lt;b&gt;bold&lt;/b&gt;&lt;img src=&quot;/beacon.png&quot;&gt;"
                                 "&quot;quoted&quot; 'single' %@ %1 %ld"));
     }
     // Server text never becomes markup in the source line; only its own link tag can be there.
-    QVERIFY(!main->laiyuanOlineString.contains(u"<b") && !main->laiyuanOlineString.contains(u"<img") &&
-            !main->laiyuanOlineString.contains(u"<script"));
+    QVERIFY(!main->laiyuanOlineString().contains(u"<b") && !main->laiyuanOlineString().contains(u"<img") &&
+            !main->laiyuanOlineString().contains(u"<script"));
     QCOMPARE(m_server->requestCount(QStringLiteral("/beacon.png")), 0);
 }
 

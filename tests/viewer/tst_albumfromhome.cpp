@@ -111,7 +111,7 @@ void tst_AlbumFromHome::start(const QString& adshow, const QByteArray& ads)
         if (spy->isEmpty())
             QVERIFY(spy->wait(kWait));
     }
-    QCOMPARE(m_main->tujiListArray.size(), 1);
+    QCOMPARE(m_main->tujiListArray().size(), 1);
 }
 
 QString tst_AlbumFromHome::albumPath() const
@@ -125,7 +125,7 @@ void tst_AlbumFromHome::openAlbum(const QJsonArray& pictures)
     m_server->setBody(albumPath(),
                       QJsonDocument(QJsonObject{{"counttotal", "1"}, {"picture", pictures}}).toJson(), 200,
                       "application/json");
-    m_main->tableViewDidSelectRowAtIndexPath(m_main->tujiLIstTable, IndexPath{0, 0});
+    m_main->tableViewDidSelectRowAtIndexPath(m_main->tujiLIstTable(), IndexPath{0, 0});
     m_viewer = qobject_cast<DetailedViewController*>(m_nav->topViewController());
     QVERIFY(m_viewer);
     QTRY_COMPARE_WITH_TIMEOUT(m_viewer->picListArray().size(), pictures.size(), kWait);
@@ -142,17 +142,17 @@ void tst_AlbumFromHome::rowTapPushesTheViewer()
 {
     QFETCH(QString, adshow);
     start(adshow, oneAd());
-    QVERIFY(!m_main->laiyuanOlineString.isEmpty());
-    m_main->tableViewDidSelectRowAtIndexPath(m_main->tujiLIstTable, IndexPath{0, 0});
+    QVERIFY(!m_main->laiyuanOlineString().isEmpty());
+    m_main->tableViewDidSelectRowAtIndexPath(m_main->tujiLIstTable(), IndexPath{0, 0});
 
     auto* viewer = qobject_cast<DetailedViewController*>(m_nav->topViewController());
     QVERIFY(viewer);
     QCOMPARE(viewer->albumid(), QStringLiteral("5"));
     QCOMPARE(viewer->adshow(), adshow);
-    QCOMPARE(viewer->laiyuanString(), m_main->laiyuanOlineString);
+    QCOMPARE(viewer->laiyuanString(), m_main->laiyuanOlineString());
     QCOMPARE(viewer->delegate(), static_cast<DetailedViewControllerDelegate*>(m_main.data()));
     QVERIFY(m_main->readWithPicid(QStringLiteral("5")));
-    QVERIFY(m_main->visitAde.has_value());
+    QVERIFY(m_main->visitAde().has_value());
     // Pushed without the stack's own animation: what moves is the viewer's slide.
     QVERIFY(!m_nav->isTransitioning());
     const QList<Transition::Info> slides = Transition::running();
@@ -185,7 +185,7 @@ void tst_AlbumFromHome::returningShowsTheAdvertisement()
     if (QTest::currentTestFailed())
         return;
     const QPointer<DetailedViewController> viewer = m_viewer;
-    QCOMPARE(m_main->visitAde.has_value(), withAd);
+    QCOMPARE(m_main->visitAde().has_value(), withAd);
     m_clock->advance(1);
 
     if (byDrag) {
@@ -202,11 +202,11 @@ void tst_AlbumFromHome::returningShowsTheAdvertisement()
     m_clock->advance(1);
     QVERIFY(Transition::running().isEmpty());
     if (withAd) {
-        QVERIFY(m_main->adeBgView);
-        QCOMPARE(View::alpha(m_main->adeBgView), 1.0);
-        QVERIFY(m_main->adeBgView->isVisibleTo(m_main->view()));
+        QVERIFY(m_main->adeOverlay().background);
+        QCOMPARE(View::alpha(m_main->adeOverlay().background), 1.0);
+        QVERIFY(m_main->adeOverlay().background->isVisibleTo(m_main->view()));
     } else {
-        QVERIFY(!m_main->adeBgView || View::alpha(m_main->adeBgView) == 0.0);
+        QVERIFY(!m_main->adeOverlay().background || View::alpha(m_main->adeOverlay().background) == 0.0);
     }
     QTRY_VERIFY_WITH_TIMEOUT(!viewer, kWait);
 }

@@ -1,5 +1,6 @@
 #include "platform/view/Images.h"
 
+#include <QImageReader>
 #include <QPixmapCache>
 
 QPixmap Images::imageNamed(const QString& name)
@@ -12,9 +13,15 @@ QPixmap Images::imageNamed(const QString& name)
     QPixmap pixmap;
     if (QPixmapCache::find(key, &pixmap))
         return pixmap;
-    pixmap.load(QStringLiteral(":/images/%1.png").arg(name));
-    if (pixmap.isNull())
+    // Read as PNG, which Qt decodes itself: left to guess, the reader loads every image format plugin
+    // (and the libraries behind them) to ask each whether it reads PNG, the largest cost of the home
+    // list's first frame.
+    QImageReader reader(QStringLiteral(":/images/%1.png").arg(name), "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    if (image.isNull())
         return {};
+    pixmap = QPixmap::fromImage(image);
     pixmap.setDevicePixelRatio(kScale);
     QPixmapCache::insert(key, pixmap);
     return pixmap;
