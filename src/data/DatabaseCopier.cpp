@@ -1,18 +1,19 @@
 #include "data/DatabaseCopier.h"
 
 #include "platform/core/Bundle.h"
+#include "platform/core/LocalFile.h"
 #include "platform/core/Storage.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryFile>
 
 bool DatabaseCopier::copyIfMissing(const QString& resourceName, const QString& type, const QString& fileName)
 {
     const QString folder = Storage::cachesFolder();
     const QString destination = folder + u'/' + fileName;
-    const QFileInfo existing(destination);
-    if (existing.exists() || existing.isSymLink())
+    // Anything at the name (a file, a folder, a FIFO, a link even to nowhere) is kept as it is and
+    // never opened: the copy is only ever made where nothing is.
+    if (LocalFile::kind(destination) != LocalFile::Status::Missing)
         return false;
 
     const QString source = Bundle::pathForResource(resourceName, type);

@@ -52,8 +52,8 @@ QString CaptionHtml::html(const DetailedItem& item, const QString& creditWord, c
         break;
     }
     // The address goes in quotes, escaped, and only when it is a web address; otherwise the credit
-    // keeps its place and colour but links nowhere.
-    const QString link = text(item.lenspostlink());
+    // keeps its place and colour but links nowhere. The same trimmed text is checked and linked.
+    const QString link = text(item.lenspostlink()).trimmed();
     const QString href = isWebAddress(link) ? QStringLiteral("href=\"") +
                                                   QUrl(link).toString(QUrl::FullyEncoded).toHtmlEscaped() +
                                                   QStringLiteral("\" ")

@@ -789,26 +789,26 @@ void PictureViewerController::savedPhotosAlbumWithTag(qint64 pageIndex)
     if (m_waitA)
         m_waitA->waitingStartAddView(words.saving, view());
     // Only a picture that arrived whole is saved, with the bytes it came as (not the decode shown).
+    // The cached file is read on the saving worker: the UI thread never waits on the disk.
     PicturePage* page = pageIndex >= 0 && pageIndex < recordCount() ? pageAt(int(pageIndex)) : nullptr;
-    const QByteArray bytes = page && page->isLoaded()
-                                 ? ImageDiskCache::read(ImageLoader::diskCacheFilePath(page->pictureUrl()))
-                                 : QByteArray();
-    if (bytes.isEmpty()) {
+    if (!page || !page->isLoaded()) {
         if (m_waitA)
             m_waitA->waitingStop();
         return;
     }
+    const QString path = ImageLoader::diskCacheFilePath(page->pictureUrl());
     // Written on a worker; the wait view stays until the file is there, and only then the toast
     // says so (or says it failed).
     const QPointer<PictureViewerController> self(this);
-    PhotoAlbum::saveImageData(bytes, this, [self, words](bool saved) {
-        if (!self)
-            return;
-        if (self->m_waitA)
-            self->m_waitA->waitingStop();
-        if (!self->m_leaving)
-            self->toast(saved ? words.saved : words.saveFailed);
-    });
+    PhotoAlbum::saveImageDataFrom([path] { return ImageDiskCache::read(path); }, this,
+                                  [self, words](bool saved) {
+                                      if (!self)
+                                          return;
+                                      if (self->m_waitA)
+                                          self->m_waitA->waitingStop();
+                                      if (!self->m_leaving)
+                                          self->toast(saved ? words.saved : words.saveFailed);
+                                  });
 }
 
 LayoutResource::Result PictureViewerController::loadViewerLayout(const QString& name)

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 class tst_DatabaseCopier : public QObject
 {
     Q_OBJECT
@@ -69,18 +71,30 @@ void tst_DatabaseCopier::firstRunWithoutCachesFolder()
 
 void tst_DatabaseCopier::existingCopyIsNeverReplaced_data()
 {
-    QTest::addColumn<bool>("folder");
-    QTest::newRow("a different file") << false;
-    QTest::newRow("a folder") << true;
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a different file") << "file";
+    QTest::newRow("a folder") << "folder";
+    // Never replaced, and never opened: the copy would otherwise block or replace what is there.
+    QTest::newRow("a FIFO") << "fifo";
+    QTest::newRow("a link to a FIFO") << "link to fifo";
+    QTest::newRow("a link to nowhere") << "dangling link";
 }
 
 void tst_DatabaseCopier::existingCopyIsNeverReplaced()
 {
-    QFETCH(bool, folder);
+    QFETCH(QString, kind);
     TempCaches caches;
     const QString path = caches.filePath(QStringLiteral("tavo12.rdb"));
-    if (folder) {
+    const QString outside = QFileInfo(caches.path()).absolutePath() + QStringLiteral("/fifo");
+    if (kind == u"folder") {
         QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
+    } else if (kind == u"fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == u"link to fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(outside).constData(), 0600), 0);
+        QVERIFY(QFile::link(outside, path));
+    } else if (kind == u"dangling link") {
+        QVERIFY(QFile::link(outside, path));
     } else {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -88,14 +102,20 @@ void tst_DatabaseCopier::existingCopyIsNeverReplaced()
     }
 
     QVERIFY(!copyMain());
-    if (folder) {
+    if (kind == u"folder") {
         QVERIFY(QFileInfo(path).isDir());
         QVERIFY(QFileInfo::exists(path + QStringLiteral("/inside")));
-    } else {
+    } else if (kind == u"file") {
         QCOMPARE(contents(path), QByteArray("not the packaged database"));
+    } else {
+        struct stat info = {};
+        QCOMPARE(::lstat(QFile::encodeName(path).constData(), &info), 0);
+        QVERIFY(kind == u"fifo" ? S_ISFIFO(info.st_mode) : S_ISLNK(info.st_mode));
+        QCOMPARE(QFileInfo::exists(outside), kind == u"link to fifo");
     }
-    QCOMPARE(QDir(caches.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{QStringLiteral("tavo12.rdb")});
+    QCOMPARE(
+        QDir(caches.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList{QStringLiteral("tavo12.rdb")});
 }
 
 void tst_DatabaseCopier::laterStartKeepsUserData()

@@ -65,6 +65,12 @@ void tst_Caption::templates_data()
     QTest::newRow("script link links nowhere") << "Li"
                                                << "javascript:alert(1)" << Template::WithCreditLink
                                                << "C <a target=_blank>(摄影:Li)</a><br><br><a href=x>src</a>";
+    // The address is checked and linked as one trimmed text: no empty link for a leading blank, no
+    // "%20" for a trailing one.
+    QTest::newRow("link with blanks around it")
+        << "Li"
+        << " http://a.example/p \t" << Template::WithCreditLink
+        << "C <a href=\"http://a.example/p\" target=_blank>(摄影:Li)</a><br><br><a href=x>src</a>";
     // A field the answer lacked is not the empty text, so it does not pick a shorter template.
     QTest::newRow("author missing") << "<missing>"
                                     << "" << Template::WithCredit << "C (摄影:)";

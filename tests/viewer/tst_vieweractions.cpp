@@ -9,6 +9,7 @@
 #include "platform/core/DeviceProfile.h"
 #include "platform/kits/PhotoAlbum.h"
 #include "platform/kits/SharingKit.h"
+#include "platform/net/ImageLoader.h"
 #include "platform/view/Animator.h"
 #include "platform/view/ImageButton.h"
 #include "platform/view/Images.h"
@@ -30,6 +31,8 @@
 #include <QTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 QStringList toastTexts()
@@ -75,6 +78,7 @@ private slots:
     void saveLoadedPicture();
     void saveUnloadedPicture();
     void saveToAnUnwritableFolder();
+    void saveWithAFifoInTheCache();
 
 private:
     std::unique_ptr<AlbumViewerScreen> m_screen;
@@ -367,6 +371,31 @@ void tst_ViewerActions::saveToAnUnwritableFolder()
     emit viewer->saveButton()->touchUpInside();
     QTRY_COMPARE_WITH_TIMEOUT(toastTexts(), QStringList{QStringLiteral("保存失败")}, 10000);
     QVERIFY(!waitShowing(viewer));
+}
+
+void tst_ViewerActions::saveWithAFifoInTheCache()
+{
+    QTemporaryDir album;
+    PhotoAlbum::setFolderOverride(album.path());
+    const auto restore = qScopeGuard([] { PhotoAlbum::setFolderOverride(QString()); });
+    const QJsonArray list = m_screen->photoAlbum(1);
+    DetailedViewController* viewer = m_screen->open(AlbumViewerScreen::album(list), {}, 1);
+    QVERIFY(viewer);
+    QTRY_VERIFY_WITH_TIMEOUT(viewer->pageAt(0)->isLoaded(), 10000);
+    // Once the loader has stored the picture, a FIFO takes the cached file's place.
+    const QString cached = ImageLoader::diskCacheFilePath(viewer->pageAt(0)->pictureUrl());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(cached).isFile(), 10000);
+    QVERIFY(QFile::remove(cached));
+    QCOMPARE(::mkfifo(QFile::encodeName(cached).constData(), 0600), 0);
+
+    // The press returns at once (nothing reads the FIFO on the UI thread, nothing blocks on it
+    // anywhere), the save fails and says so, and the FIFO is gone from the cache.
+    emit viewer->saveButton->touchUpInside();
+    QVERIFY(waitShowing(viewer));
+    QTRY_COMPARE_WITH_TIMEOUT(toastTexts(), QStringList{QStringLiteral("保存失败")}, 10000);
+    QVERIFY(!waitShowing(viewer));
+    QVERIFY(QDir(album.path()).entryList(QDir::Files).isEmpty());
+    QVERIFY(!QFileInfo::exists(cached));
 }
 
 QTEST_MAIN(tst_ViewerActions)

@@ -1,10 +1,7 @@
 #include "platform/core/PropertyList.h"
 
+#include "platform/core/LocalFile.h"
 #include "platform/core/PropertyListNesting.h"
-
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 #include <plist/plist.h>
 
@@ -116,6 +113,43 @@ bool toVariant(plist_t node, int depth, QVariant* out)
     }
 }
 
+// A text the XML form can hold exactly: no U+0000 (the library takes texts as C strings and would
+// cut it there) and nothing that UTF-8 cannot carry (a lone surrogate would come back changed).
+bool writesExactly(const QString& text)
+{
+    return !text.contains(QChar(0)) && QString::fromUtf8(text.toUtf8()) == text;
+}
+
+// True when every key and text in `value` is written as it stands.
+bool isWritable(const QVariant& value, int depth)
+{
+    if (depth > kMaxDepth)
+        return true; // left out by fromVariant, like other unwritable kinds
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return writesExactly(value.toString());
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+        const QVariantList list = value.toList();
+        for (const QVariant& item : list) {
+            if (!isWritable(item, depth + 1))
+                return false;
+        }
+        return true;
+    }
+    case QMetaType::QVariantMap: {
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            if (!writesExactly(it.key()) || !isWritable(it.value(), depth + 1))
+                return false;
+        }
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
 plist_t fromVariant(const QVariant& value, int depth);
 
 plist_t mapToDictionary(const QVariantMap& map, int depth)
@@ -176,16 +210,12 @@ QVariantMap PropertyList::readDictionary(const QString& path, bool* ok)
 {
     if (ok)
         *ok = false;
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() <= 0 || info.size() > kMaxFileSize)
+    const LocalFile::Read file = LocalFile::read(path, kMaxFileSize);
+    if (!file.ok() || file.bytes.isEmpty())
         return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.read(kMaxFileSize + 1);
-    if (bytes.isEmpty() || bytes.size() > kMaxFileSize)
-        return {};
+    const QByteArray& bytes = file.bytes;
 
+    // The library only ever sees a file it can take safely.
     if (!PropertyListNesting::isWithin(bytes, kMaxDepth))
         return {};
     plist_t raw = nullptr;
@@ -201,6 +231,8 @@ QVariantMap PropertyList::readDictionary(const QString& path, bool* ok)
 
 bool PropertyList::writeDictionary(const QString& path, const QVariantMap& dictionary)
 {
+    if (!isWritable(dictionary, 0))
+        return false;
     const PlistPtr root(mapToDictionary(dictionary, 0));
     char* rawXml = nullptr;
     uint32_t length = 0;
@@ -209,12 +241,5 @@ bool PropertyList::writeDictionary(const QString& path, const QVariantMap& dicti
     if (!xml || length == 0)
         return false;
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(xml.get(), qint64(length)) != qint64(length)) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return LocalFile::writeAtomically(path, QByteArray(xml.get(), qsizetype(length)));
 }

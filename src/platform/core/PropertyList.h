@@ -14,6 +14,8 @@ public:
     static QVariantMap readDictionary(const QString& path, bool* ok = nullptr);
 
     // Writes `dictionary` as an XML property list, atomically: the old file stays whole until the new
-    // one is complete. Values of other types than those above are left out. False on failure.
+    // one is complete. Values of other types than those above are left out. False on failure, and
+    // false without writing when a key or text would not read back as it stands (U+0000, a lone
+    // surrogate) or when the path is not a regular file or a link to one.
     static bool writeDictionary(const QString& path, const QVariantMap& dictionary);
 };

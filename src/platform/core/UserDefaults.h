@@ -2,15 +2,16 @@
 
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 
-#include <memory>
 #include <optional>
-
-class QSettings;
 
 // The user defaults: small typed values kept across runs, with the phone platform's reading rules
 // (absent is not the same as stored; a boolean read as an integer is 1 or 0; a text read as an
-// integer gives its leading integer). Every write reaches the file at once.
+// integer gives its leading integer). Every write reaches the file at once, atomically. The file holds
+// only the types the application stores (booleans, integers, reals, texts, dates, lists of them);
+// anything else in it, a count past its bytes, a list nested too deep, or anything but a regular file
+// at its path reads as damaged (empty).
 class UserDefaults
 {
 public:
@@ -38,16 +39,20 @@ public:
 
     void setIntegerForKey(qint64 value, const QString& key);
     void setBoolForKey(bool value, const QString& key);
-    // Stores a value of any streamable type; an invalid or null value removes the key.
+    // Stores a boolean, integer, real, text, date or a list of them; an invalid or null value removes
+    // the key; a value of any other type is not stored (the key keeps what it had).
     void setObjectForKey(const QVariant& value, const QString& key);
     void removeObjectForKey(const QString& key);
 
-    // Writes pending changes; every setter already does this. False when the file cannot be written.
+    // Writes the values; every setter already does this. False when the file cannot be written (and
+    // always when something that is not a regular file sits at its path: it is never replaced).
     bool synchronize();
 
 private:
     UserDefaults();
     void open();
 
-    std::unique_ptr<QSettings> m_settings;
+    QString m_path;
+    QVariantMap m_values;
+    bool m_writable = true;
 };

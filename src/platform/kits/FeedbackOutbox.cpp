@@ -1,19 +1,18 @@
 #include "platform/kits/FeedbackOutbox.h"
 
 #include "platform/core/Clock.h"
+#include "platform/core/LocalFile.h"
 #include "platform/net/HttpRequest.h"
 
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QHttpMultiPart>
 #include <QImageReader>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -32,10 +31,13 @@ QString photoExtension(const QByteArray& bytes)
     return format == u"jpeg" ? QStringLiteral("jpg") : format;
 }
 
+// A message's record is a few hundred bytes; a file past this at its name is not ours.
+constexpr qint64 kMaxRecordBytes = 1024 * 1024;
+
+// Whole or not at all, and never through something that is not a regular file at the name.
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return LocalFile::writeAtomically(path, bytes);
 }
 
 QHttpPart formPart(const QByteArray& name, const QByteArray& contentType, const QByteArray& body,
@@ -111,13 +113,13 @@ QString FeedbackOutbox::keep(const Message& message)
 
 bool FeedbackOutbox::markSent(const QString& messageFolder)
 {
-    QFile file(messageFolder + QStringLiteral("/message.json"));
-    if (!file.open(QIODevice::ReadOnly))
+    const QString path = messageFolder + QStringLiteral("/message.json");
+    const LocalFile::Read file = LocalFile::read(path, kMaxRecordBytes);
+    if (!file.ok())
         return false;
-    QJsonObject record = QJsonDocument::fromJson(file.readAll()).object();
-    file.close();
+    QJsonObject record = QJsonDocument::fromJson(file.bytes).object();
     record.insert(QStringLiteral("sent"), true);
-    return writeFile(file.fileName(), QJsonDocument(record).toJson());
+    return writeFile(path, QJsonDocument(record).toJson());
 }
 
 void FeedbackOutbox::finishLater(std::function<void(Outcome)> done, Outcome outcome)

@@ -1,12 +1,12 @@
 #include "platform/kits/FeedbackViewController.h"
 
 #include "platform/core/DeviceProfile.h"
+#include "platform/core/LocalFile.h"
 #include "platform/kits/FeedbackComponent.h"
 #include "platform/kits/VoiceRecorder.h"
 #include "platform/view/View.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QFileDialog>
 #include <QImageReader>
 #include <QLabel>
@@ -139,12 +139,15 @@ void FeedbackViewController::viewWillDisappear(bool animated)
 
 bool FeedbackViewController::setPhotoFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A chosen file is read only when it is a regular file of a sane size: a FIFO or a device picked
+    // by mistake must not hold the screen.
+    constexpr qint64 kMaxPhotoBytes = 64LL * 1024 * 1024;
+    const LocalFile::Read file = LocalFile::read(path, kMaxPhotoBytes);
+    if (!file.ok()) {
         setStatus(QStringLiteral("无法读取图片文件"));
         return false;
     }
-    const QByteArray bytes = file.readAll();
+    const QByteArray& bytes = file.bytes;
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);

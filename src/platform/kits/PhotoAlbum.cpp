@@ -90,22 +90,30 @@ void PhotoAlbum::setFolderOverride(const QString& folder)
 
 void PhotoAlbum::saveImageData(const QByteArray& bytes, QObject* context, std::function<void(bool)> done)
 {
+    saveImageDataFrom([bytes] { return bytes; }, context, std::move(done));
+}
+
+void PhotoAlbum::saveImageDataFrom(std::function<QByteArray()> read, QObject* context,
+                                   std::function<void(bool)> done)
+{
     // The folder is read now, on the caller's thread: a test that changes the override afterwards
     // does not move a save already asked for.
     const QString dir = folder();
     QPointer<QObject> guard(context);
-    QThreadPool::globalInstance()->start([bytes, dir, guard, done = std::move(done)]() mutable {
-        const QString extension = extensionOf(bytes);
-        const bool ok = !extension.isEmpty() && writeNewFile(dir, bytes, extension);
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app)
-            return;
-        QMetaObject::invokeMethod(
-            app,
-            [guard, done = std::move(done), ok] {
-                if (guard && done)
-                    done(ok);
-            },
-            Qt::QueuedConnection);
-    });
+    QThreadPool::globalInstance()->start(
+        [read = std::move(read), dir, guard, done = std::move(done)]() mutable {
+            const QByteArray bytes = read ? read() : QByteArray();
+            const QString extension = bytes.isEmpty() ? QString() : extensionOf(bytes);
+            const bool ok = !extension.isEmpty() && writeNewFile(dir, bytes, extension);
+            QCoreApplication* app = QCoreApplication::instance();
+            if (!app)
+                return;
+            QMetaObject::invokeMethod(
+                app,
+                [guard, done = std::move(done), ok] {
+                    if (guard && done)
+                        done(ok);
+                },
+                Qt::QueuedConnection);
+        });
 }

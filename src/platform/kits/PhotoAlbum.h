@@ -15,6 +15,10 @@ public:
     // worker thread: unique name, written atomically, never overwriting. `done` runs on the UI thread
     // with the outcome, unless `context` has gone.
     static void saveImageData(const QByteArray& bytes, QObject* context, std::function<void(bool)> done);
+    // The same for bytes that `read` gives on the worker thread (a cached file, read there so the UI
+    // thread never waits on a disk); empty bytes are a failed save.
+    static void saveImageDataFrom(std::function<QByteArray()> read, QObject* context,
+                                  std::function<void(bool)> done);
     static void setFolderOverride(const QString& folder); // tests; empty restores the default
 
     // Where pictures go now (the override, or "<Pictures>/Lumivista").

@@ -1,13 +1,17 @@
 #include "platform/net/ImageDiskCache.h"
 
+#include "platform/core/LocalFile.h"
 #include "platform/core/Storage.h"
+#include "platform/net/ImageDownloadQueue.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+static_assert(ImageDiskCache::kMaxEntryBytes == ImageDownloadQueue::kDefaultMaxBytes,
+              "a cached picture is bounded like its download");
 
 QString ImageDiskCache::path()
 {
@@ -20,25 +24,32 @@ QString ImageDiskCache::filePath(const QUrl& url)
     return path() + u'/' + QString::fromLatin1(hash.toHex());
 }
 
-QByteArray ImageDiskCache::read(const QString& filePath)
+QByteArray ImageDiskCache::read(const QString& filePath, qint64 maxBytes)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    const LocalFile::Read file = LocalFile::read(filePath, maxBytes);
+    // An entry the loader could not have written (a FIFO, a device, a folder, a link to one, or a
+    // file past the size limit) is not the cache's: it goes, and the picture is downloaded again.
+    if (file.status == LocalFile::Status::NotRegular || file.status == LocalFile::Status::TooLarge)
+        remove(filePath);
+    return file.ok() ? file.bytes : QByteArray();
 }
 
 void ImageDiskCache::store(const QString& filePath, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(filePath).absolutePath());
-    QSaveFile file(filePath);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
-        file.commit();
+    if (!LocalFile::canReplace(filePath))
+        remove(filePath);
+    LocalFile::writeAtomically(filePath, bytes);
 }
 
 void ImageDiskCache::remove(const QString& filePath)
 {
-    QFile::remove(filePath);
+    // The entry itself: a link goes, never what it leads to; an empty folder goes too.
+    const QFileInfo entry(filePath);
+    if (entry.isDir() && !entry.isSymLink())
+        QDir().rmdir(filePath);
+    else
+        QFile::remove(filePath);
 }
 
 qint64 ImageDiskCache::size()

@@ -5,23 +5,17 @@
 
 namespace {
 
+// Elements the rich-text engine never lets hold anything; every other element, known or not, stays
+// open until it is closed.
 bool isVoidElement(QStringView name)
 {
-    static const QStringList names{QStringLiteral("area"),  QStringLiteral("base"),  QStringLiteral("br"),
-                                   QStringLiteral("col"),   QStringLiteral("embed"), QStringLiteral("hr"),
-                                   QStringLiteral("img"),   QStringLiteral("input"), QStringLiteral("link"),
-                                   QStringLiteral("meta"),  QStringLiteral("param"), QStringLiteral("source"),
-                                   QStringLiteral("track"), QStringLiteral("wbr")};
-    return names.contains(name.toString(), Qt::CaseInsensitive);
+    return name == u"img" || name == u"hr" || name == u"br" || name == u"meta";
 }
 
-// Elements whose end tag may be left out: a second one opened right inside the first closes it.
+// Elements the engine closes when a second one is opened right inside the first.
 bool closesItsSibling(QStringView name)
 {
-    static const QStringList names{QStringLiteral("p"),  QStringLiteral("li"),    QStringLiteral("td"),
-                                   QStringLiteral("th"), QStringLiteral("tr"),    QStringLiteral("dt"),
-                                   QStringLiteral("dd"), QStringLiteral("option")};
-    return names.contains(name.toString(), Qt::CaseInsensitive);
+    return name == u"p" || name == u"li" || name == u"td" || name == u"th" || name == u"tr";
 }
 
 bool breaksLine(QStringView name)
@@ -33,35 +27,123 @@ bool breaksLine(QStringView name)
     return names.contains(name.toString(), Qt::CaseInsensitive);
 }
 
-// One tag between '<' and '>'.
+// One tag, read the way the rich-text engine's HTML reader reads it.
 struct Tag
 {
-    QString name; // lower case; empty for comments, declarations and processing instructions
+    QString name; // lower case; empty for comments, declarations and tags without a name
     bool closing = false;
     bool selfClosing = false;
+    bool unsure = false; // the name holds a character reference: the engine may read it as any name
+};
+
+// The engine's reader, step by step: where a tag ends decides what the layout nests, so this follows
+// it exactly (blanks after '<', quoted and unquoted attribute values, "<!" declarations and comments,
+// a '/' anywhere after the attributes closing the element).
+class TagReader
+{
+public:
+    TagReader(const QString& html, qsizetype pos) : m_html(html), m_pos(pos), m_len(html.size()) {}
+    qsizetype pos() const { return qMin(m_pos, m_len); }
+
+    void read(Tag* tag)
+    {
+        *tag = Tag();
+        eatSpace();
+        if (has(u'!')) {
+            ++m_pos;
+            if (has(u'-') && has(u'-', 1)) {
+                m_pos += 2;
+                const qsizetype end = m_html.indexOf(QStringLiteral("-->"), m_pos);
+                m_pos = end < 0 ? m_len : end + 3;
+            } else {
+                skipPast(u'>');
+            }
+            return;
+        }
+        if (has(u'/')) {
+            ++m_pos;
+            tag->closing = true;
+            tag->name = word(&tag->unsure).toLower().trimmed();
+            skipPast(u'>');
+            return;
+        }
+        tag->name = word(&tag->unsure).toLower();
+        attributes();
+        while (m_pos < m_len && m_html.at(m_pos) != u'>') {
+            if (m_html.at(m_pos) == u'/')
+                tag->selfClosing = true;
+            ++m_pos;
+        }
+        ++m_pos;
+    }
+
+private:
+    bool has(QChar c, qsizetype ahead = 0) const
+    {
+        return m_pos + ahead < m_len && m_html.at(m_pos + ahead) == c;
+    }
+    void eatSpace()
+    {
+        while (m_pos < m_len && m_html.at(m_pos).isSpace() && m_html.at(m_pos) != QChar::ParagraphSeparator)
+            ++m_pos;
+    }
+    void skipPast(QChar c)
+    {
+        while (m_pos < m_len && m_html.at(m_pos++) != c) {
+        }
+    }
+    // A quoted or unquoted word. A character reference never spans a quote or a stop character, so
+    // the position is the engine's whether or not it decodes one; the word itself is then unsure.
+    QString word(bool* unsure)
+    {
+        const qsizetype start = m_pos;
+        if (has(u'"') || has(u'\'')) {
+            const QChar quote = m_html.at(m_pos++);
+            const qsizetype end = m_html.indexOf(quote, m_pos);
+            m_pos = end < 0 ? m_len : end + 1;
+            const QString text = m_html.mid(start + 1, (end < 0 ? m_len : end) - start - 1);
+            *unsure = quote == u'"' && text.contains(u'&');
+            return text;
+        }
+        while (m_pos < m_len) {
+            const QChar c = m_html.at(m_pos);
+            if (c == u'>' || (c == u'/' && has(u'>', 1)) || c == u'<' || c == u'=' || c.isSpace())
+                break;
+            ++m_pos;
+        }
+        const QString text = m_html.mid(start, m_pos - start);
+        *unsure = text.contains(u'&');
+        return text;
+    }
+    void attributes()
+    {
+        while (m_pos < m_len) {
+            eatSpace();
+            if (has(u'>') || has(u'/'))
+                break;
+            bool unsure = false;
+            if (word(&unsure).isEmpty())
+                break;
+            eatSpace();
+            if (has(u'=')) {
+                ++m_pos;
+                eatSpace();
+                word(&unsure);
+            }
+        }
+    }
+
+    const QString& m_html;
+    qsizetype m_pos;
+    qsizetype m_len;
 };
 
 // Reads the markup starting at html[i] == '<' and answers the index just past it.
 qsizetype readTag(const QString& html, qsizetype i, Tag* tag)
 {
-    *tag = Tag();
-    if (QStringView(html).mid(i).startsWith(u"<!--")) {
-        const qsizetype end = html.indexOf(QStringLiteral("-->"), i + 4);
-        return end < 0 ? html.size() : end + 3;
-    }
-    const qsizetype end = html.indexOf(u'>', i + 1);
-    const qsizetype stop = end < 0 ? html.size() : end;
-    qsizetype j = i + 1;
-    if (j < stop && html.at(j) == u'/') {
-        tag->closing = true;
-        ++j;
-    }
-    const qsizetype nameStart = j;
-    while (j < stop && (html.at(j).isLetterOrNumber() || html.at(j) == u'-'))
-        ++j;
-    tag->name = html.mid(nameStart, j - nameStart).toLower();
-    tag->selfClosing = stop > i + 1 && html.at(stop - 1) == u'/';
-    return end < 0 ? html.size() : end + 1;
+    TagReader reader(html, i + 1);
+    reader.read(tag);
+    return reader.pos();
 }
 
 // Where a line may break: white space, or an ideograph (Chinese, Japanese and Korean break anywhere).
@@ -76,11 +158,18 @@ bool RichTextLimits::fits(const QString& html)
 {
     if (html.size() > kMaxHtmlLength)
         return false;
-    QStringList open; // names of the elements open now, innermost last
-    int tables = 0;
+    // The elements open now, innermost last. Where the engine's own rules might close more than this
+    // list does (a closing tag for an element further out, implicit ends), the list keeps them open:
+    // it may count more nesting than the engine builds, never less.
+    QStringList open;
     int elements = 0;
     qsizetype text = 0;
     qsizetype word = 0;
+    const auto tables = [&open] { return open.count(QStringLiteral("table")); };
+    const auto push = [&](const QString& name) {
+        open.append(name);
+        return open.size() <= kMaxDepth && tables() <= kMaxTableDepth;
+    };
     for (qsizetype i = 0; i < html.size();) {
         if (html.at(i) != u'<') {
             word = endsAWord(html.at(i)) ? 0 : word + 1;
@@ -91,27 +180,39 @@ bool RichTextLimits::fits(const QString& html)
         }
         Tag tag;
         i = readTag(html, i, &tag);
-        if (tag.name.isEmpty())
-            continue;
         if (tag.closing) {
-            const qsizetype at = open.lastIndexOf(tag.name);
-            if (at < 0)
-                continue;
-            for (qsizetype k = at; k < open.size(); ++k)
-                tables -= open.at(k) == u"table" ? 1 : 0;
-            open.resize(at);
+            // Only the innermost element is closed: closing one further out may or may not close
+            // the ones inside it in the engine.
+            if (!tag.unsure && !open.isEmpty() && open.constLast() == tag.name)
+                open.removeLast();
             continue;
         }
+        if (tag.name.isEmpty())
+            continue; // comments, declarations, and nameless tags, which never hold anything
         if (++elements > kMaxElements)
             return false;
-        if (isVoidElement(tag.name) || tag.selfClosing)
-            continue;
-        if (!open.isEmpty() && open.constLast() == tag.name && closesItsSibling(tag.name))
+        // A name the engine may decode into any other counts as the costliest one.
+        const QString name = tag.unsure ? QStringLiteral("table") : tag.name;
+        // A row ends the cell and the row it follows, as the engine's rows attach to their table.
+        if (name == u"tr") {
+            while (!open.isEmpty() && (open.constLast() == u"td" || open.constLast() == u"th"))
+                open.removeLast();
+        }
+        if (!open.isEmpty() && open.constLast() == name && closesItsSibling(name))
             open.removeLast();
-        open.append(tag.name);
-        if (tag.name == u"table" && ++tables > kMaxTableDepth)
-            return false;
-        if (open.size() > kMaxDepth)
+        // A row or cell outside its table makes the engine build the table (and row) around it.
+        if ((name == u"td" || name == u"th") && (open.isEmpty() || open.constLast() != u"tr")) {
+            if (!push(QStringLiteral("table")) || !push(QStringLiteral("tr")))
+                return false;
+        } else if (name == u"tr" &&
+                   (open.isEmpty() || (open.constLast() != u"table" && open.constLast() != u"tbody" &&
+                                       open.constLast() != u"thead" && open.constLast() != u"tfoot"))) {
+            if (!push(QStringLiteral("table")))
+                return false;
+        }
+        if (isVoidElement(name) || tag.selfClosing)
+            continue;
+        if (!push(name))
             return false;
     }
     return true;
@@ -139,7 +240,9 @@ QString RichTextLimits::plainText(const QString& html)
             continue;
         }
         if (c == u'&') {
-            const qsizetype semicolon = html.indexOf(u';', i + 1);
+            // A reference is short: look for its end a few characters ahead, never to the end of
+            // the text (a caption of ampersands alone would take quadratic time).
+            const qsizetype semicolon = QStringView(html).mid(i + 1, 10).indexOf(u';') + i + 1;
             if (semicolon > i && semicolon - i <= 10) {
                 const QStringView entity = QStringView(html).mid(i + 1, semicolon - i - 1);
                 char32_t decoded = 0;

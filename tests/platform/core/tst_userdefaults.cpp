@@ -7,6 +7,55 @@
 #include <QFile>
 #include <QtTest>
 
+#include <sys/stat.h>
+
+namespace {
+
+// A defaults file as the stream writes it: header, entry count, then key and value pairs; `values`
+// are the raw bytes of each value (type, null flag, payload).
+QByteArray defaultsFile(quint32 count, const QList<QPair<QString, QByteArray>>& values,
+                        const QByteArray& tail = {})
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_4);
+    out << quint32(0x4c564446) << quint32(1) << count;
+    for (const auto& [key, value] : values) {
+        out << key;
+        out.writeRawData(value.constData(), int(value.size()));
+    }
+    out.writeRawData(tail.constData(), int(tail.size()));
+    return bytes;
+}
+
+// A value's head: its type and a null flag of 0.
+QByteArray valueHead(quint32 typeId)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << typeId << qint8(0);
+    return bytes;
+}
+
+QByteArray bigEndian32(quint32 value)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << value;
+    return bytes;
+}
+
+// A list holding a list holding ... `depth` deep.
+QByteArray nestedLists(int depth)
+{
+    QByteArray bytes;
+    for (int level = 0; level < depth; ++level)
+        bytes += valueHead(QMetaType::QVariantList) + bigEndian32(level + 1 < depth ? 1 : 0);
+    return bytes;
+}
+
+} // namespace
+
 class tst_UserDefaults : public QObject
 {
     Q_OBJECT
@@ -18,6 +67,11 @@ private slots:
     void everyWriteReachesTheFile();
     void removingAKey();
     void garbageFileReadsAsEmpty();
+    void hostileFilesReadAsDamaged_data();
+    void hostileFilesReadAsDamaged();
+    void onlyStoredTypesAreKept();
+    void specialFilesBlockNothingAndAreNeverReplaced_data();
+    void specialFilesBlockNothingAndAreNeverReplaced();
 
 private:
     // Opens the same file again, as the next start of the application would.
@@ -158,6 +212,107 @@ void tst_UserDefaults::garbageFileReadsAsEmpty()
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
     QVERIFY(!defaults->contains(QStringLiteral("kantushu")));
     QCOMPARE(defaults->integerForKey(QStringLiteral("kantushu")), 0);
+}
+
+void tst_UserDefaults::hostileFilesReadAsDamaged_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QString k = QStringLiteral("kantushu");
+
+    // Qt would reserve room for every entry a count asks for, or build any registered type.
+    QTest::newRow("list of 0xFFFFFFF0 entries")
+        << defaultsFile(1, {{k, valueHead(QMetaType::QVariantList) + bigEndian32(0xFFFFFFF0)}});
+    QTest::newRow("a picture value") << defaultsFile(
+        1, {{k, valueHead(QMetaType::QPixmap) + QByteArray(64, '\0')}});
+    QTest::newRow("a cursor value") << defaultsFile(
+        1, {{k, valueHead(QMetaType::QCursor) + QByteArray(8, '\0')}});
+    QTest::newRow("a type named by the file")
+        << defaultsFile(1, {{k, valueHead(QMetaType::User) + bigEndian32(8) + QByteArray("QPixmap\0", 8)}});
+    QTest::newRow("a map value") << defaultsFile(1,
+                                                 {{k, valueHead(QMetaType::QVariantMap) + bigEndian32(0)}});
+    // The stack overflowed building these.
+    QTest::newRow("list nested 30000 deep") << defaultsFile(1, {{k, nestedLists(30000)}});
+    QTest::newRow("list nested 9 deep") << defaultsFile(1, {{k, nestedLists(9)}});
+    QTest::newRow("entry count past the bytes")
+        << defaultsFile(0x10000000, {{k, valueHead(QMetaType::Bool) + QByteArray(1, '\1')}});
+    QTest::newRow("text longer than the file") << defaultsFile(
+        1, {{k, valueHead(QMetaType::QString) + bigEndian32(0x7FFFFFFE) + QByteArray(8, 'a')}});
+    QTest::newRow("cut inside a value")
+        << defaultsFile(1, {{k, valueHead(QMetaType::LongLong) + QByteArray(3, '\0')}});
+    QTest::newRow("bytes after the last entry")
+        << defaultsFile(1, {{k, valueHead(QMetaType::Bool) + QByteArray(1, '\1')}}, "more");
+}
+
+void tst_UserDefaults::hostileFilesReadAsDamaged()
+{
+    QFETCH(QByteArray, bytes);
+    TempCaches caches;
+    QDir().mkpath(QFileInfo(caches.defaultsPath()).path());
+    QFile file(caches.defaultsPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+    reopen();
+
+    UserDefaults* defaults = UserDefaults::standardUserDefaults();
+    QVERIFY(!defaults->contains(QStringLiteral("kantushu")));
+    // The next write replaces the damaged file with a sound one.
+    defaults->setIntegerForKey(3, QStringLiteral("kantushu"));
+    reopen();
+    QCOMPARE(defaults->integerForKey(QStringLiteral("kantushu")), 3);
+}
+
+void tst_UserDefaults::onlyStoredTypesAreKept()
+{
+    TempCaches caches;
+    UserDefaults* defaults = UserDefaults::standardUserDefaults();
+    const QDateTime when(QDate(2026, 12, 14), QTime(9, 30), Qt::UTC);
+    defaults->setObjectForKey(when, QStringLiteral("when"));
+    defaults->setObjectForKey(QDate(2026, 1, 2), QStringLiteral("day"));
+    defaults->setObjectForKey(QStringLiteral("1.0.0"), QStringLiteral("newVersion"));
+    // A type the file would not give back is not stored, and the file stays readable.
+    defaults->setObjectForKey(QUrl(QStringLiteral("http://e.invalid/")), QStringLiteral("url"));
+    defaults->setObjectForKey(QVariantMap{{QStringLiteral("a"), 1}}, QStringLiteral("map"));
+    QVERIFY(!defaults->contains(QStringLiteral("url")));
+    QVERIFY(!defaults->contains(QStringLiteral("map")));
+    reopen();
+    QCOMPARE(defaults->objectForKey(QStringLiteral("when")), std::optional<QVariant>(QVariant(when)));
+    QCOMPARE(defaults->objectForKey(QStringLiteral("day")),
+             std::optional<QVariant>(QVariant(QDate(2026, 1, 2))));
+    QCOMPARE(defaults->stringForKey(QStringLiteral("newVersion")),
+             std::optional<QString>(QStringLiteral("1.0.0")));
+}
+
+void tst_UserDefaults::specialFilesBlockNothingAndAreNeverReplaced_data()
+{
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("FIFO") << false;
+    QTest::newRow("link to a FIFO") << true;
+}
+
+void tst_UserDefaults::specialFilesBlockNothingAndAreNeverReplaced()
+{
+    QFETCH(bool, throughLink);
+    TempCaches caches;
+    const QString path = caches.defaultsPath();
+    QDir().mkpath(QFileInfo(path).path());
+    const QString fifo = throughLink ? caches.filePath(QStringLiteral("fifo")) : path;
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    if (throughLink)
+        QVERIFY(QFile::link(fifo, path));
+
+    // Opening the defaults at launch: no writer is on the FIFO, so a blocking open() never returns.
+    reopen();
+    UserDefaults* defaults = UserDefaults::standardUserDefaults();
+    QVERIFY(!defaults->contains(QStringLiteral("jianti")));
+    // Writes keep working in memory but never replace the FIFO.
+    defaults->setBoolForKey(true, QStringLiteral("jianti"));
+    QVERIFY(defaults->boolForKey(QStringLiteral("jianti")));
+    QVERIFY(!defaults->synchronize());
+    struct stat info = {};
+    QCOMPARE(::lstat(QFile::encodeName(fifo).constData(), &info), 0);
+    QVERIFY(S_ISFIFO(info.st_mode));
+    QCOMPARE(QFileInfo(path).isSymLink(), throughLink);
 }
 
 QTEST_MAIN(tst_UserDefaults)

@@ -23,6 +23,8 @@
 #include <optional>
 #include <vector>
 
+#include <sys/stat.h>
+
 Q_DECLARE_METATYPE(FeedbackOutbox::Outcome)
 
 class tst_FeedbackViewController : public QObject
@@ -243,6 +245,8 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::newRow("text file") << QByteArray("hello") << QStringLiteral("所选文件不是图片");
         QTest::newRow("missing file") << QByteArray() << QStringLiteral("无法读取图片文件");
+        // Chosen by mistake: read without blocking (nothing writes to it), and refused.
+        QTest::newRow("FIFO") << QByteArray("<fifo>") << QStringLiteral("无法读取图片文件");
     }
     void photoMustBeAPicture()
     {
@@ -251,7 +255,9 @@ private slots:
         present();
         QVERIFY(feedback->setPhotoFile(photoFile()));
         const QString path = outbox->path() + QStringLiteral("/not-a-picture.txt");
-        if (!content.isEmpty()) {
+        if (content == "<fifo>") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (!content.isEmpty()) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(content);

@@ -3,6 +3,8 @@
 // measures and clears in order and answers on the UI thread only while the asker lives.
 #include "platform/net/ImageLoader.h"
 
+#include "platform/net/ImageDiskCache.h"
+
 #include "TempCaches.h"
 
 #include <QDir>
@@ -12,6 +14,8 @@
 #include <QThread>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -65,6 +69,8 @@ private slots:
     void clearing();
     void workerAnswersOnTheUiThreadInOrder();
     void workerAnswerDroppedWhenTheAskerIsGone();
+    void entriesThatAreNoPictureFileAreDropped_data();
+    void entriesThatAreNoPictureFileAreDropped();
 
 private:
     void build(const Entries& entries);
@@ -238,6 +244,53 @@ void tst_ImageDiskCache::workerAnswerDroppedWhenTheAskerIsGone()
     QVERIFY(!gone);
     // The work itself was done.
     QCOMPARE(ImageLoader::diskCacheSize(), 0);
+}
+
+void tst_ImageDiskCache::entriesThatAreNoPictureFileAreDropped_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("goes"); // the entry is removed by the read
+
+    // A FIFO once held three loader threads for the session and the UI thread forever on a save.
+    QTest::newRow("FIFO") << "fifo" << true;
+    QTest::newRow("link to a FIFO") << "link to fifo" << true;
+    QTest::newRow("empty folder") << "folder" << true;
+    QTest::newRow("folder with a file") << "full folder" << false;
+    QTest::newRow("past the size limit") << "large" << true;
+}
+
+void tst_ImageDiskCache::entriesThatAreNoPictureFileAreDropped()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, goes);
+    const QString entry = ImageLoader::diskCacheFilePath(QUrl(QStringLiteral("http://e.invalid/p.jpg")));
+    QVERIFY(QDir().mkpath(QFileInfo(entry).absolutePath()));
+    const QString fifo = m_outside + QStringLiteral("/fifo");
+    if (kind == u"fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(entry).constData(), 0600), 0);
+    if (kind == u"link to fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QVERIFY(QFile::link(fifo, entry));
+    }
+    if (kind == u"folder")
+        QVERIFY(QDir().mkpath(entry));
+    if (kind == u"full folder")
+        writeFile(entry + QStringLiteral("/inner"), 10);
+    if (kind == u"large")
+        writeFile(entry, 2000);
+    const QStringList outside = everythingElse();
+
+    // Nothing to read, at once (no writer is on the FIFOs), and the entry goes when it can.
+    QVERIFY(ImageDiskCache::read(entry, 1000).isEmpty());
+    QCOMPARE(!QFileInfo(entry).exists() && !QFileInfo(entry).isSymLink(), goes);
+    // Whatever a link led to stays.
+    QCOMPARE(everythingElse(), outside);
+    if (kind == u"link to fifo")
+        QVERIFY(QFileInfo::exists(fifo));
+
+    // The next download is stored whole and read back, unless the entry could not be removed.
+    ImageDiskCache::store(entry, "picture");
+    QCOMPARE(ImageDiskCache::read(entry, 1000), goes ? QByteArray("picture") : QByteArray());
 }
 
 QTEST_MAIN(tst_ImageDiskCache)
