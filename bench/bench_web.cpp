@@ -117,7 +117,9 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    WebProfile::limitRendererProcesses(kRendererProcesses);
+    // As start-up does: the renderer limit, unless the engine's flags were set by hand.
+    if (!qEnvironmentVariableIsSet(WebProfile::flagsVariable()))
+        qputenv(WebProfile::flagsVariable(), WebProfile::rendererLimitFlag(kRendererProcesses));
     QApplication app(argc, argv);
     TempCaches caches;
     TestContentServer server;

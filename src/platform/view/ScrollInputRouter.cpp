@@ -1,6 +1,7 @@
 #include "platform/view/ScrollInputRouter.h"
 
 #include "platform/core/Clock.h"
+#include "platform/view/ScrollInputTarget.h"
 #include "platform/view/ScrollPhysics.h"
 #include "platform/view/ScrollView.h"
 
@@ -15,8 +16,6 @@
 
 namespace {
 
-// Velocity comes from the pointer's movement in the last tenth of a second before release.
-constexpr double kVelocityWindowMs = 100.0;
 // Ctrl+wheel: one notch zooms by this factor.
 constexpr double kWheelZoomPerNotch = 1.2;
 // Wheel-page flings use this speed (points per second) to name their direction.
@@ -69,8 +68,9 @@ bool ScrollInputRouter::eventFilter(QObject* watched, QEvent* event)
         m_receiver = widget;
         m_press = m_last = global;
         m_dragging = false;
+        m_eventTimes = mouse->timestamp() != 0;
         m_samples.clear();
-        m_samples.push_back({nowMs(), global});
+        record(inputTime(mouse), global);
         return false;
     }
     case QEvent::MouseMove: {
@@ -83,7 +83,7 @@ bool ScrollInputRouter::eventFilter(QObject* watched, QEvent* event)
             m_dragging = true;
             m_scrollView->beginDrag();
         }
-        record(global);
+        record(inputTime(mouse), global);
         const QPointF delta = global - m_last;
         m_last = global;
         if (m_scrollView)
@@ -98,7 +98,7 @@ bool ScrollInputRouter::eventFilter(QObject* watched, QEvent* event)
         if (!m_dragging)
             return false;
         m_dragging = false;
-        record(global);
+        record(inputTime(mouse), global);
         const QPointF velocity = releaseVelocity();
         if (view && global != m_last)
             view->dragBy(global - m_last);
@@ -131,38 +131,66 @@ ScrollView* ScrollInputRouter::scrollViewFor(QWidget* widget)
     return nullptr;
 }
 
-void ScrollInputRouter::record(const QPointF& position)
+qint64 ScrollInputRouter::inputTime(const QInputEvent* event) const
 {
-    m_samples.push_back({nowMs(), position});
-    while (m_samples.size() > 32)
+    return m_eventTimes ? qint64(event->timestamp()) : nowMs();
+}
+
+void ScrollInputRouter::record(qint64 ms, const QPointF& position)
+{
+    // A timestamp never runs backwards within a drag (a window system's clock that wrapped, or one
+    // event without a time among timed ones).
+    if (!m_samples.empty())
+        ms = std::max(ms, m_samples.back().ms);
+    m_samples.push_back({ms, position});
+    // Kept: the samples of the last window and the one before it (where the window starts).
+    while (m_samples.size() > 2 && double(ms - m_samples[1].ms) > kVelocityWindowMs)
+        m_samples.pop_front();
+    while (m_samples.size() > 1024)
         m_samples.pop_front();
 }
 
 QPointF ScrollInputRouter::releaseVelocity() const
 {
-    if (m_samples.empty())
+    if (m_samples.size() < 2)
         return {};
+    // The mean speed over the window that ends at the release: where the pointer was at the window's
+    // start (between the two samples around it) to where it was let go. Moves handled in a burst
+    // keep their own times; a pause before the release slows the result down, to nothing once the
+    // pointer rested for the whole window.
     const Sample& last = m_samples.back();
-    const Sample* first = &last;
-    for (auto it = m_samples.rbegin(); it != m_samples.rend(); ++it) {
-        if (double(last.ms - it->ms) > kVelocityWindowMs)
-            break;
-        first = &*it;
+    const double start = double(last.ms) - kVelocityWindowMs;
+    const Sample& first = m_samples.front();
+    if (double(first.ms) >= start) {
+        // The whole drag fits in the window.
+        const double seconds = double(last.ms - first.ms) / 1000.0;
+        return seconds > 0 ? (last.position - first.position) / seconds : QPointF();
     }
-    const double seconds = double(last.ms - first->ms) / 1000.0;
-    if (seconds <= 0)
-        return {};
-    return (last.position - first->position) / seconds;
+    for (std::size_t i = 1; i < m_samples.size(); ++i) {
+        const Sample& b = m_samples[i];
+        if (double(b.ms) < start)
+            continue;
+        const Sample& a = m_samples[i - 1];
+        const double k = (start - double(a.ms)) / double(b.ms - a.ms);
+        const QPointF atStart = a.position + (b.position - a.position) * k;
+        return (last.position - atStart) / (kVelocityWindowMs / 1000.0);
+    }
+    return {};
 }
 
-bool ScrollInputRouter::wheel(ScrollView* view, QWheelEvent* event)
+double ScrollInputRouter::wheelNotchDistance()
 {
-    WheelBurst& burst = view->wheelBurst();
+    return std::max(1, QApplication::wheelScrollLines()) * ScrollView::kKeyLineStep;
+}
+
+bool ScrollInputRouter::wheel(ScrollView* view, ScrollInputTarget& target, QWheelEvent* event)
+{
+    WheelBurst& burst = target.wheelBurst();
     if (!view->isScrollEnabled() || (view->isTracking() && !burst.dragging))
         return false;
     const QPointF position = event->position();
     if (event->modifiers() & Qt::ControlModifier) {
-        if (!view->hasViewForZooming())
+        if (!target.hasViewForZooming())
             return false;
         const double notches = event->angleDelta().y() / 120.0;
         if (!view->isZooming()) {
@@ -170,24 +198,24 @@ bool ScrollInputRouter::wheel(ScrollView* view, QWheelEvent* event)
             burst.zooming = true;
         }
         view->pinchBy(std::pow(kWheelZoomPerNotch, notches), position);
-        restartWheelIdle(view);
+        restartWheelIdle(view, target);
         return true;
     }
     QPointF finger = !event->pixelDelta().isNull()
                          ? QPointF(event->pixelDelta())
-                         : QPointF(event->angleDelta()) / 120.0 * ScrollView::kWheelStep;
+                         : QPointF(event->angleDelta()) / 120.0 * wheelNotchDistance();
     if (event->inverted())
         finger = -finger;
     const bool nested = view->isNestedInOuterScrollView();
     // Shift turns a wheel sideways, where the view or the pager around it scrolls sideways.
-    if ((event->modifiers() & Qt::ShiftModifier) && finger.x() == 0 && (view->canScrollAlong(0) || nested))
+    if ((event->modifiers() & Qt::ShiftModifier) && finger.x() == 0 && (target.canScrollAlong(0) || nested))
         finger = QPointF(finger.y(), 0);
     // A plain wheel on a view that only scrolls sideways moves it sideways.
-    if (finger.x() == 0 && !view->canScrollAlong(1) && (view->canScrollAlong(0) || nested))
+    if (finger.x() == 0 && !target.canScrollAlong(1) && (target.canScrollAlong(0) || nested))
         finger = QPointF(finger.y(), 0);
-    const bool nestedForward = nested && view->enclosingScrollView();
+    const bool nestedForward = nested && target.enclosingScrollView();
     if (!nestedForward &&
-        !((finger.x() != 0 && view->canScrollAlong(0)) || (finger.y() != 0 && view->canScrollAlong(1))))
+        !((finger.x() != 0 && target.canScrollAlong(0)) || (finger.y() != 0 && target.canScrollAlong(1))))
         return false;
     if (!burst.dragging) {
         view->beginDrag();
@@ -199,9 +227,9 @@ bool ScrollInputRouter::wheel(ScrollView* view, QWheelEvent* event)
     // On a pager a burst turns one page at most, however long it runs: it moves the content no
     // further than a page from where it began.
     ScrollView* pager = view->isPagingEnabled() ? view
-                        : view->isForwardingDrag() && view->enclosingScrollView() &&
-                                view->enclosingScrollView()->isPagingEnabled()
-                            ? view->enclosingScrollView()
+                        : target.isForwardingDrag() && target.enclosingScrollView() &&
+                                target.enclosingScrollView()->isPagingEnabled()
+                            ? target.enclosingScrollView()
                             : nullptr;
     if (pager) {
         const double page[2] = {double(pager->width()), double(pager->height())};
@@ -216,13 +244,13 @@ bool ScrollInputRouter::wheel(ScrollView* view, QWheelEvent* event)
     if (!finger.isNull())
         view->dragBy(finger);
     if (self)
-        restartWheelIdle(view);
+        restartWheelIdle(view, target);
     return true;
 }
 
-void ScrollInputRouter::endWheelBurst(ScrollView* view)
+void ScrollInputRouter::endWheelBurst(ScrollView* view, ScrollInputTarget& target)
 {
-    WheelBurst& burst = view->wheelBurst();
+    WheelBurst& burst = target.wheelBurst();
     if (burst.zooming) {
         burst.zooming = false;
         view->endPinch();
@@ -234,7 +262,7 @@ void ScrollInputRouter::endWheelBurst(ScrollView* view)
     // A burst that moved a pager far enough ends as a fling, which turns exactly one page; the pager
     // may be the view itself or the one a nested picture handed the burst to.
     QPointF velocity;
-    const QPointF share = view->pagerShareOfDrag(burst.net);
+    const QPointF share = target.pagerShareOfDrag(burst.net);
     for (int axis = 0; axis < 2; ++axis) {
         const double net = component(share, axis);
         if (std::abs(net) >= ScrollView::kWheelPageDistance)
@@ -243,17 +271,19 @@ void ScrollInputRouter::endWheelBurst(ScrollView* view)
     view->endDrag(velocity);
 }
 
-void ScrollInputRouter::restartWheelIdle(ScrollView* view)
+void ScrollInputRouter::restartWheelIdle(ScrollView* view, ScrollInputTarget& target)
 {
-    const quint64 generation = ++view->wheelBurst().generation;
+    const quint64 generation = ++target.wheelBurst().generation;
+    // The target lives as long as its view, and the Clock drops the call once the view is gone.
     QPointer<ScrollView> guarded(view);
-    Clock::shared().after(ScrollView::kWheelIdleSeconds, view, [guarded, generation] {
-        if (guarded && generation == guarded->wheelBurst().generation)
-            endWheelBurst(guarded);
+    ScrollInputTarget* input = &target;
+    Clock::shared().after(ScrollView::kWheelIdleSeconds, view, [guarded, input, generation] {
+        if (guarded && generation == input->wheelBurst().generation)
+            endWheelBurst(guarded, *input);
     });
 }
 
-bool ScrollInputRouter::key(ScrollView* view, QKeyEvent* event)
+bool ScrollInputRouter::key(ScrollView* view, ScrollInputTarget& target, QKeyEvent* event)
 {
     if (!view->isScrollEnabled() || view->isTracking())
         return false;
@@ -264,7 +294,7 @@ bool ScrollInputRouter::key(ScrollView* view, QKeyEvent* event)
     QPointF to = view->contentOffset();
     int axis = -1;
     double step = 0;
-    const bool horizontalPager = paging && view->canScrollAlong(0);
+    const bool horizontalPager = paging && target.canScrollAlong(0);
     switch (event->key()) {
     case Qt::Key_Left:
     case Qt::Key_Right:
@@ -278,46 +308,46 @@ bool ScrollInputRouter::key(ScrollView* view, QKeyEvent* event)
         break;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
-        axis = horizontalPager || !view->canScrollAlong(1) ? 0 : 1;
+        axis = horizontalPager || !target.canScrollAlong(1) ? 0 : 1;
         step = paging ? length[axis] : std::max(0.0, length[axis] - ScrollView::kKeyLineStep);
         if (event->key() == Qt::Key_PageUp)
             step = -step;
         break;
     case Qt::Key_Home:
     case Qt::Key_End:
-        axis = horizontalPager || !view->canScrollAlong(1) ? 0 : 1;
+        axis = horizontalPager || !target.canScrollAlong(1) ? 0 : 1;
         setComponent(to, axis, component(event->key() == Qt::Key_Home ? lo : hi, axis));
         break;
     default:
         break;
     }
-    if (axis < 0 || !view->canScrollAlong(axis))
+    if (axis < 0 || !target.canScrollAlong(axis))
         return false;
     if (!paging) {
         if (step != 0)
             setComponent(to, axis, component(view->contentOffset(), axis) + step);
         // A list's key is a drag that ends at once and travels to its target like a deceleration.
-        view->moveByKey(to);
+        target.moveByKey(to);
         return true;
     }
     // On a pager a key turns pages by an animation (did scroll, then did end scrolling animation),
     // never a drag: a screen that acts on a drag released on or past the last page must not mistake
     // a key for one. A key pressed while the pager moves counts from the page it is heading for.
-    const QPointF resting = view->restingOffset();
+    const QPointF resting = target.restingOffset();
     if (step != 0) {
         double from = component(resting, axis);
         if (length[axis] > 0)
             from = std::round(from / length[axis]) * length[axis];
         setComponent(to, axis, from + step);
     }
-    const double target = std::clamp(component(to, axis), component(lo, axis), component(hi, axis));
+    const double goal = std::clamp(component(to, axis), component(lo, axis), component(hi, axis));
     const int direction = (step != 0 ? step < 0 : event->key() == Qt::Key_Home) ? -1 : 1;
-    if (std::abs(target - component(resting, axis)) < 0.5) {
+    if (std::abs(goal - component(resting, axis)) < 0.5) {
         // Nowhere to go that way: the key pushes past the edge, as a drag let go there would.
-        view->pullPastEdgeByKey(axis, direction);
+        target.pullPastEdgeByKey(axis, direction);
         return true;
     }
-    setComponent(to, axis, target);
+    setComponent(to, axis, goal);
     view->setContentOffsetAnimated(to, true);
     return true;
 }

@@ -1,9 +1,12 @@
 #include "platform/view/ScrollView.h"
 
 #include "platform/core/Clock.h"
+#include "platform/view/NestedScrollHandOver.h"
 #include "platform/view/ScrollInputRouter.h"
+#include "platform/view/ScrollInputTarget.h"
 #include "platform/view/ScrollPhysics.h"
 #include "platform/view/ScrollViewDelegate.h"
+#include "platform/view/ScrollZoom.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -22,8 +25,8 @@ namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr double kRestDistance = ScrollPhysics::kRestDistance;
-// A pinch may pass the zoom limits by this factor while it lasts.
-constexpr double kPinchOvershoot = 2.0;
+static_assert(ScrollZoom::kAnimationSeconds == ScrollView::kAnimationSeconds,
+              "animated zooms and offsets take the same time");
 
 bool isFinite(double v)
 {
@@ -44,7 +47,8 @@ constexpr auto setComponent = &ScrollPhysics::setComponent;
 
 } // namespace
 
-class ScrollView::Private
+// The scroll view's state and motion; also what desktop input may ask of it (ScrollInputTarget).
+class ScrollView::Private : public ScrollInputTarget
 {
 public:
     explicit Private(ScrollView* view) : q(view) {}
@@ -80,13 +84,12 @@ public:
     QPointF rawOffset; // where the drag would put the offset without edges
     QPointF dragStartOffset;
 
-    // Nested in an outer scroll view: the outer one's part of this drag, per axis.
+    // Nested in an outer scroll view: how this drag is shared with the outer one.
     bool nested = false;
-    bool forwardAll = false;
+    NestedScrollHandOver handOver;
     // This view's drag is the rest of a nested view's pan that passed that view's edge.
     bool carriesNestedPan = false;
     QPointer<ScrollView> outer;
-    QPointF outerShare;
 
     AxisMotion motion[2];
     quint64 tickGeneration = 0;
@@ -101,21 +104,9 @@ public:
     Animator::Easing animEasing = Animator::Easing::EaseInOut;
     std::function<void(bool)> animDone;
 
-    // Zoom.
-    qreal minZoom = 1;
-    qreal maxZoom = 1;
-    qreal zoom = 1;
+    // Zoom of the delegate's view for zooming.
+    ScrollZoom zoom;
     QPointer<QWidget> zoomView;
-    QRectF zoomBase; // the zoom view's frame at scale 1
-    bool pinching = false;
-    QPointF pinchCenter;
-    bool zoomBouncing = false;
-    bool zoomAnimating = false;
-    qreal zoomFrom = 1;
-    qreal zoomTo = 1;
-    QPointF zoomOffsetFrom;
-    QPointF zoomOffsetTo;
-    qint64 zoomStartMs = 0;
 
     ScrollInputRouter::WheelBurst wheel;
 
@@ -130,54 +121,31 @@ public:
 
     double viewLength(int axis) const { return axis == 0 ? q->width() : q->height(); }
 
+    // The rate the content decelerates at: the phone holds a rate set outside its fast and normal
+    // rates to the nearer one (a screen asking for 0.5 gets the fast rate, not a dead stop).
+    double motionRate() const { return std::clamp(rate, kDecelerationRateFast, kDecelerationRateNormal); }
+
     QWidget* currentZoomView()
     {
         QWidget* view = delegate ? delegate->viewForZoomingInScrollView(q) : nullptr;
         if (view != zoomView) {
             zoomView = view;
             if (view)
-                zoomBase = baseFrameOf(view);
-        } else if (view && qFuzzyCompare(zoom, 1.0)) {
+                zoom.setBaseFrame(zoom.unscaledFrame(View::frame(view)));
+        } else if (view && qFuzzyCompare(zoom.scale(), 1.0)) {
             // At scale 1 the screen may lay the view out again; take its frame as it is now.
-            zoomBase = View::frame(view);
+            zoom.setBaseFrame(View::frame(view));
         }
         return view;
     }
 
-    QRectF baseFrameOf(QWidget* view) const
+    ScrollZoom::Viewport viewport() const
     {
-        const QRectF f = View::frame(view);
-        if (zoom <= 0)
-            return f;
-        return QRectF(f.topLeft() / zoom, f.size() / zoom);
+        return {QSizeF(q->size()), inset, contentSize, !zoomView.isNull()};
     }
 
-    // Zoomed, the content is the zoom view as drawn (the phone sets the content size from it on every
-    // zoom), so nothing beyond the picture can be pulled into view; at scale 1 the size set holds.
-    bool zoomedContent(qreal scale) const { return zoomView && !qFuzzyCompare(scale, 1.0); }
-
-    QSizeF unscaledContent(qreal scale) const
-    {
-        if (zoomedContent(scale))
-            return QSizeF(std::max(0.0, zoomBase.right()), std::max(0.0, zoomBase.bottom()));
-        if (contentSize.width() > 0 || contentSize.height() > 0)
-            return contentSize;
-        if (zoomView)
-            return zoomBase.size();
-        return {};
-    }
-
-    QSizeF scaledContent(qreal scale) const { return unscaledContent(scale) * scale; }
-
-    // While zoomed out below scale 1 the content, smaller than the view, sits in its middle.
-    QPointF centring(qreal scale) const
-    {
-        if (!zoomView || scale >= 1.0)
-            return {};
-        const QSizeF s = scaledContent(scale);
-        return QPointF(std::max(0.0, (q->width() - inset.left() - inset.right() - s.width()) / 2),
-                       std::max(0.0, (q->height() - inset.top() - inset.bottom() - s.height()) / 2));
-    }
+    QSizeF scaledContent(qreal scale) const { return zoom.scaledContent(viewport(), scale); }
+    QPointF centring(qreal scale) const { return zoom.centring(viewport(), scale); }
 
     QPointF minOffset() const { return QPointF(-inset.left(), -inset.top()); }
 
@@ -190,7 +158,7 @@ public:
     }
 
     double minOf(int axis) const { return component(minOffset(), axis); }
-    double maxOf(int axis) const { return component(maxOffset(zoom), axis); }
+    double maxOf(int axis) const { return component(maxOffset(zoom.scale()), axis); }
 
     QPointF clamped(const QPointF& p, qreal scale) const
     {
@@ -217,8 +185,8 @@ public:
 
     void layout()
     {
-        const QSizeF s = scaledContent(zoom);
-        const QPointF shift = centring(zoom);
+        const QSizeF s = scaledContent(zoom.scale());
+        const QPointF shift = centring(zoom.scale());
         const double maxSize = QWIDGETSIZE_MAX;
         // Subviews past the content's end still show, as the content view covers the visible part.
         const double w = std::max(s.width(), offset.x() + q->width() - shift.x());
@@ -232,7 +200,7 @@ public:
                 View::setFrame(o.view, o.frame.translated(-offset + shift));
         }
         if (zoomView)
-            View::setFrame(zoomView, QRectF(zoomBase.topLeft() * zoom, zoomBase.size() * zoom));
+            View::setFrame(zoomView, zoom.scaledFrame());
         layoutIndicators();
     }
 
@@ -249,11 +217,11 @@ public:
         return bar;
     }
 
-    bool indicatorsWanted() const { return tracking || decelerating || animating || zoomAnimating; }
+    bool indicatorsWanted() const { return tracking || decelerating || animating || zoom.isAnimating(); }
 
     void layoutIndicators()
     {
-        const QSizeF s = scaledContent(zoom);
+        const QSizeF s = scaledContent(zoom.scale());
         for (int axis = 0; axis < 2; ++axis) {
             const double length = viewLength(axis);
             const double extent = component(QPointF(s.width(), s.height()), axis);
@@ -317,7 +285,7 @@ public:
     }
 
     // Where the running motion leaves the offset (its target), or the offset at rest.
-    QPointF restingOffset() const
+    QPointF restingOffset() const override
     {
         QPointF to = animating ? animTo : offset;
         for (int axis = 0; axis < 2; ++axis) {
@@ -356,7 +324,7 @@ public:
 
     bool motionRunning() const
     {
-        return motion[0].running() || motion[1].running() || animating || zoomAnimating;
+        return motion[0].running() || motion[1].running() || animating || zoom.isAnimating();
     }
 
     // Stops every motion where it is, without end events; an interrupted offset animation reports
@@ -365,8 +333,7 @@ public:
     {
         motion[0] = motion[1] = AxisMotion{};
         decelerating = false;
-        zoomAnimating = false;
-        zoomBouncing = false;
+        zoom.stopAnimation();
         ++tickGeneration;
         ticking = false;
         if (animating) {
@@ -397,8 +364,8 @@ public:
     // The axis's offset now; switches phases and ends the motion when it comes to rest.
     double stepAxis(int axis, qint64 now, bool toEnd)
     {
-        return ScrollPhysics::step(motion[axis], now, toEnd, component(offset, axis), edges(axis), rate,
-                                   bounces);
+        return ScrollPhysics::step(motion[axis], now, toEnd, component(offset, axis), edges(axis),
+                                   motionRate(), bounces);
     }
 
     // One frame of every running motion (or its end at once with toEnd), then the end events.
@@ -408,17 +375,15 @@ public:
         const qint64 now = nowMs();
         keepPageTargets();
         bool zoomEnded = false;
-        if (zoomAnimating) {
-            const double t = animSecondsSince(zoomStartMs, now) / kAnimationSeconds;
-            const double k = toEnd || t >= 1.0 ? 1.0 : Animator::progress(Animator::Easing::EaseInOut, t);
-            applyZoom(zoomFrom + (zoomTo - zoomFrom) * k);
-            if (!setOffset(zoomOffsetFrom + (zoomOffsetTo - zoomOffsetFrom) * k))
+        if (zoom.isAnimating()) {
+            const ScrollZoom::Frame frame = zoom.animationFrame(now, toEnd);
+            applyZoom(frame.scale);
+            if (!setOffset(frame.offset))
                 return;
             if (!tell([this](ScrollViewDelegate* d) { d->scrollViewDidZoom(q); }))
                 return;
-            if (k >= 1.0) {
-                zoomAnimating = false;
-                zoomBouncing = false;
+            if (frame.ended) {
+                zoom.stopAnimation();
                 zoomEnded = true;
             }
         }
@@ -463,7 +428,7 @@ public:
         if (zoomEnded && zoomView) {
             QWidget* view = zoomView;
             tell([this, view](ScrollViewDelegate* d) {
-                d->scrollViewDidEndZoomingWithViewAtScale(q, view, zoom);
+                d->scrollViewDidEndZoomingWithViewAtScale(q, view, zoom.scale());
             });
         }
     }
@@ -473,15 +438,14 @@ public:
     // Sets the scale (no limits here) and lays the zoom view out; no delegate call.
     void applyZoom(qreal scale)
     {
-        zoom = scale;
+        zoom.setScale(scale);
         layout();
     }
 
     // Offset that keeps the content point under `anchor` (view coordinates) there at `scale`.
     QPointF anchoredOffset(qreal scale, const QPointF& anchor) const
     {
-        const QPointF contentPoint = (offset + anchor - centring(zoom)) / zoom;
-        return contentPoint * scale - anchor + centring(scale);
+        return zoom.anchoredOffset(viewport(), scale, anchor, offset);
     }
 
     // Zooms at once about `anchor`, keeping the offset within the edges; didZoom.
@@ -494,15 +458,10 @@ public:
         return tell([this](ScrollViewDelegate* d) { d->scrollViewDidZoom(q); });
     }
 
-    void startZoomAnimation(qreal scale, const QPointF& to)
+    void startZoomAnimation(qreal scale, const QPointF& to, bool bouncing = false)
     {
         stopMotion();
-        zoomFrom = zoom;
-        zoomTo = scale;
-        zoomOffsetFrom = offset;
-        zoomOffsetTo = to;
-        zoomStartMs = nowMs();
-        zoomAnimating = true;
+        zoom.startAnimation({zoom.scale(), offset}, {scale, to}, nowMs(), bouncing);
         startTicking();
     }
 
@@ -533,8 +492,8 @@ public:
                 target = pos < lo ? lo : hi;
                 spring = true;
                 edge = pos < lo ? -1 : 1;
-            } else if (canScroll(axis) && rate > 0 && rate < 1) {
-                if (std::abs(ScrollPhysics::decelerationDistance(v, rate)) >= kRestDistance) {
+            } else if (canScroll(axis)) {
+                if (std::abs(ScrollPhysics::decelerationDistance(v, motionRate())) >= kRestDistance) {
                     m = ScrollPhysics::deceleration(pos, v, now);
                     moves = true;
                 }
@@ -594,31 +553,12 @@ public:
         startTicking();
     }
 
-    // The part of an offset change that the outer scroll view takes: first back what it took,
-    // then whatever passes this view's edge.
+    // The part of an offset change that this view keeps; the outer view's part goes to its drag.
     double splitForOuter(int axis, double delta)
     {
-        double share = component(outerShare, axis);
-        double toOuter = 0;
-        if (share != 0 && delta * share < 0) {
-            const double back = std::copysign(std::min(std::abs(delta), std::abs(share)), delta);
-            toOuter += back;
-            share += back;
-            delta -= back;
-        }
-        const double pos = component(rawOffset, axis);
-        const double room = delta > 0 ? std::max(0.0, maxOf(axis) - pos) : std::min(0.0, minOf(axis) - pos);
-        if (share != 0 && delta * share > 0) {
-            toOuter += delta;
-            share += delta;
-            delta = 0;
-        } else if (std::abs(delta) > std::abs(room)) {
-            toOuter += delta - room;
-            share += delta - room;
-            delta = room;
-        }
-        setComponent(outerShare, axis, share);
-        if (toOuter != 0) {
+        const NestedScrollHandOver::Split split =
+            handOver.split(axis, delta, component(rawOffset, axis), minOf(axis), maxOf(axis));
+        if (split.handedOn != 0) {
             if (!outer->isTracking()) {
                 outer->beginDrag();
                 if (!outer)
@@ -626,11 +566,21 @@ public:
                 outer->d->carriesNestedPan = outer->isTracking();
             }
             QPointF finger;
-            setComponent(finger, axis, -toOuter);
+            setComponent(finger, axis, -split.handedOn);
             outer->dragBy(finger);
         }
-        return delta;
+        return split.kept;
     }
+
+    // ScrollInputTarget
+    ScrollInputRouter::WheelBurst& wheelBurst() override { return wheel; }
+    bool hasViewForZooming() override { return currentZoomView() != nullptr; }
+    bool canScrollAlong(int axis) const override { return canScroll(axis); }
+    ScrollView* enclosingScrollView() const override { return outerScrollView(); }
+    bool isForwardingDrag() const override { return handOver.handsOnWhole(); }
+    QPointF pagerShareOfDrag(const QPointF& net) const override;
+    void moveByKey(const QPointF& target) override;
+    void pullPastEdgeByKey(int axis, int direction) override;
 };
 
 ScrollView::ScrollView(QWidget* parent) : View(parent), d(std::make_unique<Private>(this))
@@ -689,8 +639,8 @@ void ScrollView::addSubviewOutsideContent(QWidget* view, const QRectF& contentFr
 
 QSizeF ScrollView::contentSize() const
 {
-    if (d->zoomedContent(d->zoom))
-        return d->scaledContent(d->zoom);
+    if (ScrollZoom::zoomed(d->viewport(), d->zoom.scale()))
+        return d->scaledContent(d->zoom.scale());
     return d->contentSize;
 }
 
@@ -769,7 +719,7 @@ QPointF ScrollView::minimumContentOffset() const
 
 QPointF ScrollView::maximumContentOffset() const
 {
-    return d->maxOffset(d->zoom);
+    return d->maxOffset(d->zoom.scale());
 }
 
 void ScrollView::scrollRectToVisible(const QRectF& rect, bool animated)
@@ -789,7 +739,7 @@ void ScrollView::scrollRectToVisible(const QRectF& rect, bool animated)
             pos = end - length;
         setComponent(to, axis, pos);
     }
-    to = d->clamped(to, d->zoom);
+    to = d->clamped(to, d->zoom.scale());
     if (to == d->offset)
         return;
     setContentOffsetAnimated(to, animated);
@@ -920,29 +870,27 @@ bool ScrollView::isTracking() const
 
 qreal ScrollView::minimumZoomScale() const
 {
-    return d->minZoom;
+    return d->zoom.minimum();
 }
 
 void ScrollView::setMinimumZoomScale(qreal scale)
 {
-    if (isFinite(scale) && scale > 0)
-        d->minZoom = scale;
+    d->zoom.setMinimum(scale);
 }
 
 qreal ScrollView::maximumZoomScale() const
 {
-    return d->maxZoom;
+    return d->zoom.maximum();
 }
 
 void ScrollView::setMaximumZoomScale(qreal scale)
 {
-    if (isFinite(scale) && scale > 0)
-        d->maxZoom = scale;
+    d->zoom.setMaximum(scale);
 }
 
 qreal ScrollView::zoomScale() const
 {
-    return d->zoom;
+    return d->zoom.scale();
 }
 
 void ScrollView::setZoomScale(qreal scale)
@@ -954,10 +902,10 @@ void ScrollView::setZoomScaleAnimated(qreal scale, bool animated)
 {
     if (!isFinite(scale) || !d->currentZoomView())
         return;
-    const qreal to = std::clamp(scale, d->minZoom, std::max(d->minZoom, d->maxZoom));
+    const qreal to = d->zoom.limited(scale);
     if (!animated) {
         d->stopMotion();
-        if (!qFuzzyCompare(to, d->zoom))
+        if (!qFuzzyCompare(to, d->zoom.scale()))
             d->zoomAbout(to, d->viewCenter(), true);
         return;
     }
@@ -968,36 +916,27 @@ void ScrollView::zoomToRect(const QRectF& rect, bool animated)
 {
     if (!isFinite(rect.topLeft()) || !isFinite(QPointF(rect.width(), rect.height())) || !d->currentZoomView())
         return;
-    const QRectF r = rect.normalized();
-    const qreal hi = std::max(d->minZoom, d->maxZoom);
-    // A rect of no width or height asks for the largest scale there is.
-    const qreal sx = r.width() > 0 ? width() / r.width() : hi;
-    const qreal sy = r.height() > 0 ? height() / r.height() : hi;
-    qreal scale = std::min(sx, sy);
-    if (!isFinite(scale) || scale <= 0)
-        scale = hi;
-    scale = std::clamp(scale, d->minZoom, hi);
-    const QPointF centre = (d->zoomBase.topLeft() + r.center()) * scale;
-    const QPointF to = d->clamped(centre - d->viewCenter() - d->centring(scale), scale);
+    const ScrollZoom::Target target = d->zoom.rectTarget(d->viewport(), rect);
+    const QPointF to = d->clamped(target.offset, target.scale);
     if (!animated) {
         d->stopMotion();
-        d->applyZoom(scale);
+        d->applyZoom(target.scale);
         if (!d->setOffset(to))
             return;
         d->tell([this](ScrollViewDelegate* delegate) { delegate->scrollViewDidZoom(this); });
         return;
     }
-    d->startZoomAnimation(scale, to);
+    d->startZoomAnimation(target.scale, to);
 }
 
 bool ScrollView::isZooming() const
 {
-    return d->pinching;
+    return d->zoom.isPinching();
 }
 
 bool ScrollView::isZoomBouncing() const
 {
-    return d->zoomBouncing;
+    return d->zoom.isBouncing();
 }
 
 void ScrollView::beginDrag()
@@ -1007,15 +946,13 @@ void ScrollView::beginDrag()
     d->carriesNestedPan = false;
     d->stopMotion();
     d->outer = d->nested ? d->outerScrollView() : nullptr;
-    d->outerShare = {};
-    if (d->outer && !d->canScroll(0) && !d->canScroll(1)) {
-        // Nothing to pan here (a picture at scale 1): the drag belongs to the outer view.
-        d->forwardAll = true;
+    // Nothing to pan here (a picture at scale 1): the drag belongs to the outer view.
+    d->handOver.begin(d->outer && !d->canScroll(0) && !d->canScroll(1));
+    if (d->handOver.handsOnWhole()) {
         d->tracking = true;
         d->outer->beginDrag();
         return;
     }
-    d->forwardAll = false;
     d->tracking = true;
     d->dragging = true;
     d->dragStartOffset = d->offset;
@@ -1028,7 +965,7 @@ void ScrollView::dragBy(const QPointF& fingerDelta)
 {
     if (!d->tracking || !isFinite(fingerDelta))
         return;
-    if (d->forwardAll) {
+    if (d->handOver.handsOnWhole()) {
         if (d->outer)
             d->outer->dragBy(fingerDelta);
         return;
@@ -1055,8 +992,8 @@ void ScrollView::endDrag(const QPointF& fingerVelocity)
         return;
     const QPointF finger = isFinite(fingerVelocity) ? fingerVelocity : QPointF();
     QPointer<ScrollView> outer = d->outer;
-    if (d->forwardAll) {
-        d->forwardAll = false;
+    if (d->handOver.handsOnWhole()) {
+        d->handOver.endWhole();
         d->tracking = false;
         if (outer)
             outer->endDrag(finger);
@@ -1065,7 +1002,7 @@ void ScrollView::endDrag(const QPointF& fingerVelocity)
     QPointF velocity = -finger;
     const bool outerTook = outer && outer->isTracking();
     for (int axis = 0; axis < 2; ++axis) {
-        if (!d->canScroll(axis) || (outerTook && component(d->outerShare, axis) != 0))
+        if (!d->canScroll(axis) || (outerTook && component(d->handOver.outerShare(), axis) != 0))
             setComponent(velocity, axis, 0);
     }
     d->finishDrag(velocity, std::nullopt);
@@ -1081,37 +1018,35 @@ void ScrollView::finishScrolling()
 
 void ScrollView::beginPinch()
 {
-    if (d->pinching || !d->currentZoomView())
+    if (d->zoom.isPinching() || !d->currentZoomView())
         return;
     d->stopMotion();
-    d->pinching = true;
+    d->zoom.setPinching(true);
 }
 
 void ScrollView::pinchBy(qreal factor, const QPointF& center)
 {
-    if (!d->pinching || !isFinite(factor) || factor <= 0 || !isFinite(center))
+    if (!d->zoom.isPinching() || !isFinite(factor) || factor <= 0 || !isFinite(center))
         return;
-    const qreal lo = d->minZoom / kPinchOvershoot;
-    const qreal hi = std::max(d->minZoom, d->maxZoom) * kPinchOvershoot;
-    d->pinchCenter = center;
-    d->zoomAbout(std::clamp(d->zoom * factor, lo, hi), center, true);
+    d->zoom.setPinchCenter(center);
+    d->zoomAbout(d->zoom.pinchLimited(d->zoom.scale() * factor), center, true);
 }
 
 void ScrollView::endPinch()
 {
-    if (!d->pinching)
+    if (!d->zoom.isPinching())
         return;
-    d->pinching = false;
-    const qreal to = std::clamp(d->zoom, d->minZoom, std::max(d->minZoom, d->maxZoom));
-    if (!qFuzzyCompare(to, d->zoom)) {
+    d->zoom.setPinching(false);
+    const qreal scale = d->zoom.scale();
+    const qreal to = d->zoom.limited(scale);
+    if (!qFuzzyCompare(to, scale)) {
         // Past a limit: it settles back, animated, about the pinch's centre.
-        d->startZoomAnimation(to, d->clamped(d->anchoredOffset(to, d->pinchCenter), to));
-        d->zoomBouncing = true;
+        d->startZoomAnimation(to, d->clamped(d->anchoredOffset(to, d->zoom.pinchCenter()), to), true);
         return;
     }
     if (QWidget* view = d->zoomView)
         d->tell([&](ScrollViewDelegate* delegate) {
-            delegate->scrollViewDidEndZoomingWithViewAtScale(this, view, d->zoom);
+            delegate->scrollViewDidEndZoomingWithViewAtScale(this, view, scale);
         });
 }
 
@@ -1155,12 +1090,12 @@ void ScrollView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void ScrollView::wheelEvent(QWheelEvent* event)
 {
-    event->setAccepted(ScrollInputRouter::wheel(this, event));
+    event->setAccepted(ScrollInputRouter::wheel(this, *d, event));
 }
 
 void ScrollView::keyPressEvent(QKeyEvent* event)
 {
-    if (ScrollInputRouter::key(this, event)) {
+    if (ScrollInputRouter::key(this, *d, event)) {
         event->accept();
         return;
     }
@@ -1177,71 +1112,40 @@ bool ScrollView::event(QEvent* event)
     return View::event(event);
 }
 
-ScrollInputRouter::WheelBurst& ScrollView::wheelBurst()
+QPointF ScrollView::Private::pagerShareOfDrag(const QPointF& net) const
 {
-    return d->wheel;
-}
-
-bool ScrollView::hasViewForZooming()
-{
-    return d->currentZoomView() != nullptr;
-}
-
-bool ScrollView::canScrollAlong(int axis) const
-{
-    return d->canScroll(axis);
-}
-
-ScrollView* ScrollView::enclosingScrollView() const
-{
-    return d->outerScrollView();
-}
-
-QPointF ScrollView::restingOffset() const
-{
-    return d->restingOffset();
-}
-
-bool ScrollView::isForwardingDrag() const
-{
-    return d->forwardAll;
-}
-
-QPointF ScrollView::pagerShareOfDrag(const QPointF& net) const
-{
-    if (d->paging)
+    if (paging)
         return net;
-    ScrollView* outer = d->outer;
     if (!outer || !outer->isPagingEnabled() || !outer->isTracking())
         return {};
-    return d->forwardAll ? net : d->outerShare;
+    return handOver.handsOnWhole() ? net : handOver.outerShare();
 }
 
-void ScrollView::pullPastEdgeByKey(int axis, int direction)
+void ScrollView::Private::pullPastEdgeByKey(int axis, int direction)
 {
     // As a finger would: pulled a quarter of the view past the edge and let go, so the screen hears
     // the drag released past the edge and the rubber band springs back.
-    QPointer<ScrollView> self(this);
-    finishScrolling();
+    QPointer<ScrollView> self(q);
+    q->finishScrolling();
     if (!self)
         return;
-    beginDrag();
-    if (!self || !d->tracking || d->forwardAll)
+    q->beginDrag();
+    if (!self || !tracking || handOver.handsOnWhole())
         return;
     QPointF finger;
-    setComponent(finger, axis, -direction * d->viewLength(axis) * kKeyEdgePull);
-    dragBy(finger);
+    setComponent(finger, axis, -direction * viewLength(axis) * kKeyEdgePull);
+    q->dragBy(finger);
     if (self)
-        endDrag();
+        q->endDrag();
 }
 
-void ScrollView::moveByKey(const QPointF& target)
+void ScrollView::Private::moveByKey(const QPointF& target)
 {
     // A key is a drag that ends at once and travels to its target like a deceleration.
-    beginDrag();
-    if (!d->tracking || d->forwardAll)
+    q->beginDrag();
+    if (!tracking || handOver.handsOnWhole())
         return;
-    d->finishDrag(QPointF(), d->clamped(target, d->zoom));
+    finishDrag(QPointF(), clamped(target, zoom.scale()));
 }
 
 void ScrollView::resizeEvent(QResizeEvent* event)

@@ -3,7 +3,6 @@
 #include "platform/view/View.h"
 
 #include "platform/view/Animator.h"
-#include "platform/view/ScrollInputRouter.h"
 #include "platform/view/ScrollPhysics.h"
 
 #include <QMarginsF>
@@ -19,14 +18,18 @@ class ScrollViewDelegate;
 
 // A scroll view as the phone platform has it: a content view moved by a content offset, with paging,
 // deceleration, rubber band and spring back at the edges, and zoom of one view the delegate names.
-// The motion rules are ScrollPhysics's; desktop input comes through ScrollInputRouter.
+// The motion rules are ScrollPhysics's, the zoom rules ScrollZoom's, the sharing of a drag between a
+// nested view and the one around it NestedScrollHandOver's; desktop input comes through
+// ScrollInputRouter, which asks for what it needs beyond these calls through ScrollInputTarget.
 // All motion (deceleration, spring back, animated offsets and zooms) runs on the shared Clock, so
 // tests advance it instead of sleeping. Mouse drag, wheel and touchpad scroll, arrow/page/Home/End
 // keys, Ctrl+wheel and pinch map onto the same calls a test can make directly (beginDrag, dragBy,
 // endDrag, ...). Geometry is in points; subviews are added to contentView().
 //
 // Feel (public measurements of the phone platform): after a drag ends with speed v0 the speed decays
-// by the rate d each millisecond (0.998 normal, 0.99 fast), resting once less than half a point is
+// by the rate d each millisecond (0.998 normal, 0.99 fast; as on the phone, a rate set outside that
+// range moves the content at the nearer of the two, so a list set to 0.5 still glides after a
+// flick, as far as at the fast rate), resting once less than half a point is
 // left; past an edge while dragging the content moves (1 - 1/(x * 0.55 / D + 1)) * D for x points of
 // pull (D = the view's width or height); released past an edge it springs back in about 0.4 s without
 // overshoot. A pager rests on the nearest page, or the next one in the direction of a fling, at most
@@ -34,8 +37,11 @@ class ScrollViewDelegate;
 //
 // Desktop input: a mouse drag starts once the pointer has moved a few points from the press, also
 // when the press landed on a subview (which then gets its release outside itself, so a button under
-// the finger does not click); presses and double clicks themselves always reach the subviews. A wheel
-// burst is one drag that ends once the wheel has been idle for kWheelIdleSeconds on the Clock; on a
+// the finger does not click); presses and double clicks themselves always reach the subviews. The
+// drag is let go with the pointer's speed over the last tenth of a second, timed by the input events'
+// own timestamps (ScrollInputRouter), so a flick glides on however late its events are handled. A
+// wheel notch moves a list by the desktop's lines per notch (three by default) of kKeyLineStep. A
+// wheel burst is one drag that ends once the wheel has been idle for kWheelIdleSeconds on the Clock; on a
 // pager (or on a nested view that hands the burst to one) a burst of at least kWheelPageDistance ends
 // as a fling and turns exactly one page, and moves the content no further than a page meanwhile;
 // Shift turns the wheel sideways. Keys: Left/Right (a page on a pager, a line otherwise), Up/Down (a
@@ -59,8 +65,7 @@ public:
     // A release with at least this speed (points per second) is a fling for paging.
     static constexpr double kPagingFlingVelocity = ScrollPhysics::kPagingFlingVelocity;
     static constexpr double kWheelIdleSeconds = 0.15;
-    // Points per wheel notch (120 units of angle delta); a touchpad's pixel delta is taken as it is.
-    static constexpr double kWheelStep = 40.0;
+    // A wheel burst that moves a pager this far turns its page.
     static constexpr double kWheelPageDistance = 30.0;
     static constexpr double kKeyLineStep = 40.0;
     // A key pushing a pager past its edge pulls it this fraction of the view's length.
@@ -120,6 +125,7 @@ public:
     // Whether a content no larger than the view can still be dragged (and bounce) on that axis.
     void setAlwaysBounceVertical(bool bounce);
     void setAlwaysBounceHorizontal(bool bounce);
+    // The rate as set (any 0 < rate < 1); the motion uses it held between the fast and normal rates.
     double decelerationRate() const;
     void setDecelerationRate(double rate);
     bool showsHorizontalScrollIndicator() const;
@@ -193,22 +199,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    friend class ScrollInputRouter;
-    // What the input router needs beyond the public calls.
-    ScrollInputRouter::WheelBurst& wheelBurst();
-    bool hasViewForZooming();
-    // 0 horizontal, 1 vertical.
-    bool canScrollAlong(int axis) const;
-    ScrollView* enclosingScrollView() const;
-    void moveByKey(const QPointF& target);
-    QPointF restingOffset() const;
-    bool isForwardingDrag() const;
-    // The part of a drag's offset change `net` that a pager took: all of it on a pager, a nested
-    // view's hand-over or whole forward into a paging outer view, nothing otherwise.
-    QPointF pagerShareOfDrag(const QPointF& net) const;
-    // A key that pushes past the edge (direction -1 the low edge, 1 the high one) on a pager.
-    void pullPastEdgeByKey(int axis, int direction);
-
     class Private;
     std::unique_ptr<Private> d;
 };

@@ -38,15 +38,10 @@ QWebEngineProfile* WebProfile::shared()
     return profile;
 }
 
-void WebProfile::limitRendererProcesses(int processes)
-{
-    if (processes < 1 || qEnvironmentVariableIsSet(flagsVariable()))
-        return;
-    qputenv(flagsVariable(), rendererLimitFlag(processes));
-}
-
 QByteArray WebProfile::rendererLimitFlag(int processes)
 {
+    if (processes < 1)
+        return {};
     return QByteArrayLiteral("--renderer-process-limit=") + QByteArray::number(processes);
 }
 

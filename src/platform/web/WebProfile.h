@@ -15,11 +15,10 @@ public:
     static QWebEngineProfile* shared();
     // Empties the profile's HTTP cache (memory warnings).
     static void clearCache();
-    // Lets all pages share at most `processes` renderer processes (the engine otherwise starts one
-    // per site and page, hundreds of megabytes each), unless the user has set the engine's flags
-    // themselves. Only takes effect before the first page exists: called at start-up.
-    static void limitRendererProcesses(int processes);
-    // The engine's flag that caps its renderer processes at `processes`.
+    // The engine's flag that lets all pages share at most `processes` renderer processes (the engine
+    // otherwise starts one per site and page, hundreds of megabytes each); empty for no limit. It only
+    // takes effect in the engine's flags before the first page exists: start-up puts it there, unless
+    // the user set the flags themselves.
     static QByteArray rendererLimitFlag(int processes);
     // The engine's flags variable read at start-up.
     static const char* flagsVariable() { return "QTWEBENGINE_CHROMIUM_FLAGS"; }

@@ -1,6 +1,7 @@
 // Scroll view: delegate events in the platform's order for every kind of input, paging rest
 // positions, rubber band and spring back, zoom, nesting, and bad numbers. All motion runs on the
 // test clock.
+#include "platform/view/ScrollInputRouter.h"
 #include "platform/view/ScrollView.h"
 #include "platform/view/ScrollViewDelegate.h"
 
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -80,6 +82,9 @@ public:
 
 constexpr QSize kScreen(375, 667);
 
+// When the mouse events of a drag are handled, against when they happened.
+enum class Handling { AtTheirTime, MovesInOneLateBurst, ReleaseHandledLate };
+
 } // namespace
 
 class tst_ScrollView : public QObject
@@ -109,10 +114,18 @@ private:
     // Runs the clock until every motion has ended (bounded).
     void settle(double seconds = 5.0) { clock->advance(seconds); }
 
+    // The next QTest mouse event carries the window system's timestamp `ms` (QTest adds its delay of
+    // one millisecond to the last one). Stamps are counted from a nonzero origin, as a window
+    // system's clock is.
+    static void stampNextMouseEvent(qint64 ms) { QTest::lastMouseTimestamp = int(1000 + ms) - 1; }
+    qint64 clockMs() const { return clock->nowMs() - clockOrigin; }
+    qint64 clockOrigin = 0;
+
 private slots:
     void init()
     {
         clock = std::make_unique<TestClock>();
+        clockOrigin = clock->nowMs();
         recorder = std::make_unique<Recorder>();
         window = std::make_unique<QWidget>();
         window->resize(kScreen);
@@ -160,6 +173,11 @@ private slots:
         QTest::addColumn<double>("distance");
         QTest::newRow("normal") << ScrollView::kDecelerationRateNormal << 499.0;
         QTest::newRow("fast") << ScrollView::kDecelerationRateFast << 99.0;
+        // Rates outside the platform's two move as the nearer one: a list set to 0.5 (or a picture
+        // set to 0.2) is not stopped dead by a flick.
+        QTest::newRow("0.5 moves as fast") << 0.5 << 99.0;
+        QTest::newRow("0.2 moves as fast") << 0.2 << 99.0;
+        QTest::newRow("0.9999 moves as normal") << 0.9999 << 499.0;
     }
     void decelerationDistance()
     {
@@ -167,6 +185,8 @@ private slots:
         QFETCH(double, distance);
         ScrollView* view = makeList(5000);
         view->setDecelerationRate(rate);
+        // The rate reads back as it was set.
+        QCOMPARE(view->decelerationRate(), rate);
         view->setContentOffset(QPointF(0, 1000));
         view->beginDrag();
         view->endDrag(QPointF(0, -1000));
@@ -507,16 +527,21 @@ private slots:
         if (!onSubview)
             QCOMPARE(view->childAt(press), view->contentView());
 
+        // Each event stamped when it is handled, as on a machine that keeps up.
+        stampNextMouseEvent(clockMs());
         QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, at(press));
+        stampNextMouseEvent(clockMs());
         QTest::mouseMove(target, at(press - QPoint(0, 2))); // under the drag distance: nothing
         QVERIFY(recorder->events.isEmpty());
         for (int i = 1; i <= 5; ++i) {
             clock->advance(0.016);
+            stampNextMouseEvent(clockMs());
             QTest::mouseMove(target, at(press - QPoint(0, 20 * i)));
         }
         QCOMPARE(view->contentOffset(), QPointF(0, 100));
         QVERIFY(view->isDragging());
         clock->advance(0.016);
+        stampNextMouseEvent(clockMs());
         QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, at(press - QPoint(0, 120)));
         QCOMPARE(view->contentOffset(), QPointF(0, 120));
         QCOMPARE(recorder->joined(), QStringLiteral("willDrag scroll endDrag(1) willDecel"));
@@ -534,6 +559,92 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
         QCOMPARE(clicks, 1);
         QVERIFY(recorder->events.isEmpty());
+    }
+
+    // A flick with a real mouse's timing: the speed at release comes from when the events happened
+    // (their timestamps), not from when they were handled, and the list glides on by the distance
+    // its deceleration gives; a pointer that rested before the release lets go at rest. The drag is
+    // xdotool's 360 points in 10 moves 30 ms apart unless a row says otherwise.
+    void flickWithRealEventTiming_data()
+    {
+        QTest::addColumn<int>("handling");
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<int>("moves");
+        QTest::addColumn<int>("stepMs");
+        QTest::addColumn<int>("stepPoints");
+        QTest::addColumn<int>("releaseAfterMs"); // from the last move
+        QTest::addColumn<double>("velocity");    // the content's, at release
+        const auto at = int(Handling::AtTheirTime);
+        // The last tenth of a second: from 246 (interpolated at 205 ms) to 360 at 305 ms.
+        QTest::newRow("list at 0.5, handled on time") << at << 0.5 << 10 << 30 << 36 << 5 << 1140.0;
+        QTest::newRow("moves handled in one burst after a slow frame")
+            << int(Handling::MovesInOneLateBurst) << 0.5 << 10 << 30 << 36 << 5 << 1140.0;
+        QTest::newRow("release handled 200 ms after it happened")
+            << int(Handling::ReleaseHandledLate) << 0.5 << 10 << 30 << 36 << 5 << 1140.0;
+        QTest::newRow("normal rate") << at << ScrollView::kDecelerationRateNormal << 10 << 30 << 36 << 5
+                                     << 1140.0;
+        // A 125 Hz mouse: 10 points every 8 ms.
+        QTest::newRow("125 Hz mouse")
+            << at << ScrollView::kDecelerationRateNormal << 30 << 8 << 10 << 2 << 1225.0;
+        // Half the window without movement: half the speed.
+        QTest::newRow("paused 50 ms before release")
+            << at << ScrollView::kDecelerationRateNormal << 10 << 30 << 36 << 50 << 600.0;
+        QTest::newRow("stopped 150 ms before release")
+            << at << ScrollView::kDecelerationRateNormal << 10 << 30 << 36 << 150 << 0.0;
+        QTest::newRow("stopped, release handled late")
+            << int(Handling::ReleaseHandledLate) << ScrollView::kDecelerationRateNormal << 10 << 30 << 36
+            << 150 << 0.0;
+    }
+    void flickWithRealEventTiming()
+    {
+        QFETCH(int, handling);
+        QFETCH(double, rate);
+        QFETCH(int, moves);
+        QFETCH(int, stepMs);
+        QFETCH(int, stepPoints);
+        QFETCH(int, releaseAfterMs);
+        QFETCH(double, velocity);
+        ScrollView* view = makeList(13000);
+        view->setDecelerationRate(rate);
+        window->show();
+        const QPoint press(180, 600);
+        const auto how = Handling(handling);
+        // An event that happened at `stampMs` is handled at `handledMs` on the clock (or at once when
+        // the clock is already past it).
+        auto happen = [&](qint64 stampMs, qint64 handledMs) {
+            stampNextMouseEvent(stampMs);
+            if (handledMs > clockMs())
+                clock->advance(double(handledMs - clockMs()) / 1000.0);
+        };
+        happen(0, 0);
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, press);
+        const qint64 burstAt = 400;
+        for (int i = 1; i <= moves; ++i) {
+            const qint64 stamp = qint64(i) * stepMs;
+            happen(stamp, how == Handling::MovesInOneLateBurst ? burstAt : stamp);
+            QTest::mouseMove(view, press - QPoint(0, stepPoints * i));
+        }
+        const double dragged = double(moves) * stepPoints;
+        QCOMPARE(view->contentOffset(), QPointF(0, dragged));
+        const qint64 releaseStamp = qint64(moves) * stepMs + releaseAfterMs;
+        happen(releaseStamp, how == Handling::ReleaseHandledLate ? releaseStamp + 200 : releaseStamp);
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, press - QPoint(0, int(dragged)));
+
+        QCOMPARE(recorder->endVelocities.size(), 1);
+        QVERIFY2(std::abs(recorder->endVelocities.first().y() - velocity) < 0.01,
+                 qPrintable(QString::number(recorder->endVelocities.first().y())));
+        QCOMPARE(recorder->endVelocities.first().x(), 0.0);
+        QCOMPARE(view->isDecelerating(), velocity > 0);
+        settle(10);
+        // v/1000 * d/(1 - d), d held between the fast and normal rates.
+        const double d =
+            std::clamp(rate, ScrollView::kDecelerationRateFast, ScrollView::kDecelerationRateNormal);
+        const double carried = velocity / 1000.0 * d / (1.0 - d);
+        QVERIFY2(std::abs(view->contentOffset().y() - (dragged + carried)) < 0.01,
+                 qPrintable(QString::number(view->contentOffset().y())));
+        QCOMPARE(recorder->joined(),
+                 velocity > 0 ? QStringLiteral("willDrag scroll endDrag(1) willDecel scroll endDecel")
+                              : QStringLiteral("willDrag scroll endDrag(0)"));
     }
 
     // A double click reaches the subview under the pointer; the scroll view does not take it.
@@ -570,7 +681,7 @@ private slots:
         QTest::addColumn<int>("notches");
         QTest::addColumn<QPointF>("rest");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("list") << false << -3 << QPointF(0, 3 * ScrollView::kWheelStep)
+        QTest::newRow("list") << false << -3 << QPointF(0, 3 * ScrollInputRouter::wheelNotchDistance())
                               << "willDrag scroll endDrag(0)";
         QTest::newRow("list pulled past the top")
             << false << 2 << QPointF(0, 0) << "willDrag scroll endDrag(1) willDecel scroll endDecel";

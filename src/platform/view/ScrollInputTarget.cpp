@@ -1,0 +1,3 @@
+#include "platform/view/ScrollInputTarget.h"
+
+ScrollInputTarget::~ScrollInputTarget() = default;
