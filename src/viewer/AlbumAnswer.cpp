@@ -1,5 +1,6 @@
 #include "viewer/AlbumAnswer.h"
 
+#include "data/JsonEntryCap.h"
 #include "data/JsonText.h"
 #include "data/RecordJson.h"
 
@@ -156,6 +157,31 @@ private:
     std::vector<AlbumRecords::Span> m_spans;
 };
 
+// The general reading of a cleaned body whose entries are already bounded.
+AlbumAnswer::Result readBounded(const QByteArray& bounded)
+{
+    AlbumAnswer::Result result;
+    const std::optional<QJsonObject> document = JsonText::object(bounded);
+    if (!document)
+        return result;
+    const QJsonObject& answer = *document;
+    // The member is a text; a number 0 says the same thing and is read the same way.
+    if (JsonText::text(answer, QStringLiteral("counttotal")) == QStringLiteral("0")) {
+        result.outcome = AlbumAnswer::Outcome::NoPictures;
+        return result;
+    }
+    result.outcome = AlbumAnswer::Outcome::Pictures;
+    // A "picture" that is not an array, and elements that are not objects, add nothing.
+    const QJsonArray pictures = answer.value(QStringLiteral("picture")).toArray();
+    QList<DetailedItem> records;
+    for (const QJsonValue& picture : pictures) {
+        if (picture.isObject())
+            records.append(RecordJson::detailedItem(picture.toObject()));
+    }
+    result.records = AlbumRecords::fromList(std::move(records));
+    return result;
+}
+
 } // namespace
 
 QUrl AlbumAnswer::albumUrl(const QString& serverBase, const QString& albumid, bool jianti)
@@ -194,40 +220,30 @@ AlbumAnswer::Result AlbumAnswer::read(const QByteArray& body)
             out += isRemoved(c) ? 0 : 1;
         }
         cleaned.truncate(out - cleaned.constData());
-        PlainAnswer plain(cleaned);
+        std::optional<QByteArray> bounded = JsonEntryCap::apply(cleaned, kMaxPictures);
+        cleaned.clear();
+        if (!bounded)
+            return Result();
+        PlainAnswer plain(*bounded);
         if (std::optional<Result> result = plain.read()) {
             if (result->outcome == Outcome::Pictures)
-                result->records = AlbumRecords::fromSpans(std::move(cleaned), plain.takeSpans());
+                result->records = AlbumRecords::fromSpans(std::move(*bounded), plain.takeSpans());
             return *result;
         }
+        // The same bytes the general reading would clean and bound.
+        return readBounded(*bounded);
     }
     return readGeneral(body);
 }
 
 AlbumAnswer::Result AlbumAnswer::readGeneral(const QByteArray& body)
 {
-    Result result;
     bool utf8 = false;
     const QString text = cleanBody(body, &utf8);
     if (!utf8)
-        return result;
-    const std::optional<QJsonObject> document = JsonText::object(text.toUtf8());
-    if (!document)
-        return result;
-    const QJsonObject& answer = *document;
-    // The member is a text; a number 0 says the same thing and is read the same way.
-    if (JsonText::text(answer, QStringLiteral("counttotal")) == QStringLiteral("0")) {
-        result.outcome = Outcome::NoPictures;
-        return result;
-    }
-    result.outcome = Outcome::Pictures;
-    // A "picture" that is not an array, and elements that are not objects, add nothing.
-    const QJsonArray pictures = answer.value(QStringLiteral("picture")).toArray();
-    QList<DetailedItem> records;
-    for (const QJsonValue& picture : pictures) {
-        if (picture.isObject())
-            records.append(RecordJson::detailedItem(picture.toObject()));
-    }
-    result.records = AlbumRecords::fromList(std::move(records));
-    return result;
+        return Result();
+    const std::optional<QByteArray> bounded = JsonEntryCap::apply(text.toUtf8(), kMaxPictures);
+    if (!bounded)
+        return Result();
+    return readBounded(*bounded);
 }

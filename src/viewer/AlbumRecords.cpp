@@ -1,5 +1,7 @@
 #include "viewer/AlbumRecords.h"
 
+#include "data/JsonText.h"
+
 #include <QByteArrayView>
 
 #include <optional>
@@ -108,7 +110,7 @@ DetailedItem AlbumRecords::readPlainRecord(QByteArrayView object)
     QByteArrayView value;
     while (at < n && nextText(&key) && nextText(&value)) {
         if (const Setter set = setterFor(key))
-            (record.*set)(QString::fromUtf8(value));
+            (record.*set)(JsonText::cut(QString::fromUtf8(value)));
     }
     return record;
 }
