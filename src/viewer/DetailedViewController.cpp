@@ -17,6 +17,7 @@
 #include "platform/view/Label.h"
 #include "platform/view/LayoutResource.h"
 #include "platform/view/NavigationController.h"
+#include "platform/view/RichTextLimits.h"
 #include "platform/view/RichTextView.h"
 #include "platform/view/ScrollView.h"
 #include "platform/view/Spinner.h"
@@ -810,6 +811,19 @@ void DetailedViewController::shouJianjie()
     biaoti->setText(r.title().value_or(QString()));
     pageCount->setText(QStringLiteral("%1/%2").arg(i + 1).arg(n));
     jianjie->setHtml(CaptionHtml::html(r, looked(u"摄影"), laiyuanString));
+    if (jianjie->showsPlainText()) {
+        // Past what the rich-text engine lays out promptly: the caption's text, as the favourites
+        // viewer shows it, in white (plain text takes neither the page's style sheet nor its colours).
+        const QString content = r.content().value_or(QString());
+        const QString author = r.author().value_or(QString());
+        QPalette palette = jianjie->palette();
+        palette.setColor(QPalette::Text, Qt::white);
+        jianjie->setPalette(palette);
+        jianjie->setPlainText(RichTextLimits::plainText(
+            author.isEmpty()
+                ? content
+                : CaptionHtml::fill(QStringLiteral("%@(%@)"), {content, author.toHtmlEscaped()})));
+    }
     jianjieFenxiang = r.content().value_or(QString());
     sheyingFenxiang = r.author().value_or(QString());
     lenspostlinkFenxiang = r.lenspostlink().value_or(QString());
