@@ -157,6 +157,34 @@ private:
     std::vector<AlbumRecords::Span> m_spans;
 };
 
+bool plainUtf8(const QByteArray& body)
+{
+    return QByteArrayView(body).isValidUtf8() && !body.startsWith("\xEF\xBB\xBF");
+}
+
+// The body without the removed characters, as UTF-8; no value when it is not UTF-8. Valid UTF-8
+// decodes without error and encodes back to the same bytes, and every removed character is ASCII, so
+// cleaning the bytes gives what cleaning the text gives, without the text. A byte-order mark, which
+// decoding drops, goes the long way.
+std::optional<QByteArray> cleanedBytes(const QByteArray& body)
+{
+    if (plainUtf8(body)) {
+        QByteArray cleaned(body.size(), Qt::Uninitialized);
+        char* out = cleaned.data();
+        for (const char c : body) {
+            *out = c;
+            out += isRemoved(c) ? 0 : 1;
+        }
+        cleaned.truncate(out - cleaned.constData());
+        return cleaned;
+    }
+    bool utf8 = false;
+    const QString text = AlbumAnswer::cleanBody(body, &utf8);
+    if (!utf8)
+        return std::nullopt;
+    return text.toUtf8();
+}
+
 // The general reading of a cleaned body whose entries are already bounded.
 AlbumAnswer::Result readBounded(const QByteArray& bounded)
 {
@@ -210,39 +238,27 @@ QString AlbumAnswer::cleanBody(const QByteArray& body, bool* ok)
 
 AlbumAnswer::Result AlbumAnswer::read(const QByteArray& body)
 {
-    // Valid UTF-8 decodes without error and encodes back to the same bytes, so cleaning the bytes
-    // gives what the general reader parses; a byte-order mark, which decoding drops, is left to it.
-    if (QByteArrayView(body).isValidUtf8() && !body.startsWith("\xEF\xBB\xBF")) {
-        QByteArray cleaned(body.size(), Qt::Uninitialized);
-        char* out = cleaned.data();
-        for (const char c : body) {
-            *out = c;
-            out += isRemoved(c) ? 0 : 1;
-        }
-        cleaned.truncate(out - cleaned.constData());
-        std::optional<QByteArray> bounded = JsonEntryCap::apply(cleaned, kMaxPictures);
-        cleaned.clear();
-        if (!bounded)
-            return Result();
-        PlainAnswer plain(*bounded);
-        if (std::optional<Result> result = plain.read()) {
-            if (result->outcome == Outcome::Pictures)
-                result->records = AlbumRecords::fromSpans(std::move(*bounded), plain.takeSpans());
-            return *result;
-        }
-        // The same bytes the general reading would clean and bound.
-        return readBounded(*bounded);
+    // Both readings clean and bound the same bytes; the one-pass reading takes plain UTF-8 only.
+    if (!plainUtf8(body))
+        return readGeneral(body);
+    std::optional<QByteArray> bounded = JsonEntryCap::apply(*cleanedBytes(body), kMaxPictures);
+    if (!bounded)
+        return Result();
+    PlainAnswer plain(*bounded);
+    if (std::optional<Result> result = plain.read()) {
+        if (result->outcome == Outcome::Pictures)
+            result->records = AlbumRecords::fromSpans(std::move(*bounded), plain.takeSpans());
+        return *result;
     }
-    return readGeneral(body);
+    return readBounded(*bounded);
 }
 
 AlbumAnswer::Result AlbumAnswer::readGeneral(const QByteArray& body)
 {
-    bool utf8 = false;
-    const QString text = cleanBody(body, &utf8);
-    if (!utf8)
+    const std::optional<QByteArray> cleaned = cleanedBytes(body);
+    if (!cleaned)
         return Result();
-    const std::optional<QByteArray> bounded = JsonEntryCap::apply(text.toUtf8(), kMaxPictures);
+    const std::optional<QByteArray> bounded = JsonEntryCap::apply(*cleaned, kMaxPictures);
     if (!bounded)
         return Result();
     return readBounded(*bounded);
