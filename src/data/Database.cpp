@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 namespace {
 
@@ -23,6 +24,9 @@ const QString kPicListTable = QStringLiteral("piclist");
 constexpr std::array<const char*, 13> kShoucangColumns = {
     "id",     "albumid", "title",   "content", "url",  "size",        "addtime",
     "author", "thumb",   "encoded", "weburl",  "type", "lenspostlink"};
+
+// Favourites hold texts of the answers they came from, cut the same way.
+static_assert(Database::kMaxFavouriteText == JsonText::kMaxTextLength);
 
 } // namespace
 
@@ -230,7 +234,11 @@ void Database::insertintoShoucangWithValues(const QVariantMap& values)
         int index = 1;
         for (const char* column : kShoucangColumns) {
             const auto it = values.constFind(QString::fromLatin1(column));
-            StoreSql::bindText(insert, index++, it == values.cend() ? std::nullopt : JsonText::text(*it));
+            const std::optional<QString> text = it == values.cend() ? std::nullopt : JsonText::text(*it);
+            // A text this long is no picture's: stored, it would cost seconds each time the list reads it.
+            if (text && text->size() > kMaxFavouriteText)
+                return;
+            StoreSql::bindText(insert, index++, text);
         }
         insert.exec();
     } catch (const SQLite::Exception&) {
@@ -260,32 +268,68 @@ QList<ShoucangItem> Database::selectShouCangData(qint64 offset, qint64 limit)
     if (!mDB)
         return items;
     try {
-        SQLite::Statement query(*mDB, R"(SELECT "id", "albumid", "title", "content", "url", "size", "addtime",
-                                         "author", "thumb", "encoded", "weburl", "type", "lenspostlink"
-                                         FROM "shoucang" ORDER BY rowid LIMIT ? OFFSET ?)");
+        // A long text is cut in the query (in characters, so at most twice as many UTF-16 units), then
+        // on a UTF-16 boundary: a file written elsewhere may hold anything. Only a long one: length()
+        // and substr() stop at a NUL character, which a short text keeps.
+        static const std::string select = [] {
+            const std::string limit = std::to_string(kMaxFavouriteText);
+            std::string columns;
+            for (const char* column : kShoucangColumns) {
+                const std::string quoted = std::string("\"") + column + "\"";
+                columns += columns.empty() ? "" : ", ";
+                columns += "CASE WHEN length(" + quoted + ") > " + limit + " THEN substr(" + quoted +
+                           ", 1, " + limit + ") ELSE " + quoted + " END AS " + quoted;
+            }
+            return "SELECT " + columns + R"( FROM "shoucang" ORDER BY rowid LIMIT ? OFFSET ?)";
+        }();
+        SQLite::Statement query(*mDB, select);
         query.bind(1, static_cast<int64_t>(limit < 0 ? -1 : limit));
         query.bind(2, static_cast<int64_t>(std::max<qint64>(0, offset)));
+        const auto text = [&query](const char* column) {
+            std::optional<QString> value = StoreSql::columnText(query.getColumn(column));
+            if (value && value->size() > kMaxFavouriteText)
+                value = JsonText::cut(*value);
+            return value;
+        };
         while (query.executeStep()) {
             ShoucangItem item;
-            item.setIds(StoreSql::columnText(query.getColumn("id")));
-            item.setAlbumid(StoreSql::columnText(query.getColumn("albumid")));
-            item.setTitle(StoreSql::columnText(query.getColumn("title")));
-            item.setContent(StoreSql::columnText(query.getColumn("content")));
-            item.setUrl(StoreSql::columnText(query.getColumn("url")));
-            item.setSize(StoreSql::columnText(query.getColumn("size")));
-            item.setAddtime(StoreSql::columnText(query.getColumn("addtime")));
-            item.setAuthor(StoreSql::columnText(query.getColumn("author")));
-            item.setThumb(StoreSql::columnText(query.getColumn("thumb")));
-            item.setEncoded(StoreSql::columnText(query.getColumn("encoded")));
-            item.setWeburl(StoreSql::columnText(query.getColumn("weburl")));
-            item.setType(StoreSql::columnText(query.getColumn("type")));
-            item.setLenspostlink(StoreSql::columnText(query.getColumn("lenspostlink")));
+            item.setIds(text("id"));
+            item.setAlbumid(text("albumid"));
+            item.setTitle(text("title"));
+            item.setContent(text("content"));
+            item.setUrl(text("url"));
+            item.setSize(text("size"));
+            item.setAddtime(text("addtime"));
+            item.setAuthor(text("author"));
+            item.setThumb(text("thumb"));
+            item.setEncoded(text("encoded"));
+            item.setWeburl(text("weburl"));
+            item.setType(text("type"));
+            item.setLenspostlink(text("lenspostlink"));
             items.append(item);
         }
     } catch (const SQLite::Exception&) {
         return {};
     }
     return items;
+}
+
+QList<qint64> Database::selectShouCangPositionsWithId(const std::optional<QString>& picid)
+{
+    QList<qint64> positions;
+    if (!mDB)
+        return positions;
+    try {
+        SQLite::Statement query(*mDB, R"(SELECT (SELECT count(*) FROM "shoucang" AS "before"
+                                                 WHERE "before".rowid < "row".rowid)
+                                         FROM "shoucang" AS "row" WHERE "row"."id" = ? ORDER BY "row".rowid)");
+        StoreSql::bindText(query, 1, picid);
+        while (query.executeStep())
+            positions.append(query.getColumn(0).getInt64());
+    } catch (const SQLite::Exception&) {
+        return {};
+    }
+    return positions;
 }
 
 bool Database::deleteDataWhereId(const std::optional<QString>& picid)

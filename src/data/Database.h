@@ -53,12 +53,16 @@ public:
     bool replacePicListWithValues(const QString& table, const QList<QJsonObject>& rows);
 
     // Favourites (table "shoucang"). The row takes the value under each column's name; a missing
-    // key stores NULL.
+    // key stores NULL. A row with a text longer than kMaxFavouriteText is refused: nothing is stored.
+    // Texts are read cut to that length (on a UTF-16 boundary), whatever a file holds.
+    static constexpr qsizetype kMaxFavouriteText = 8192;
     bool selectShoucangWithPicid(const std::optional<QString>& picid);
     void insertintoShoucangWithValues(const QVariantMap& values);
     QList<ShoucangItem> selectShouCangData();
     // At most `limit` favourites (all when negative) in the store's order, from the `offset`-th on.
     QList<ShoucangItem> selectShouCangData(qint64 offset, qint64 limit);
+    // Where the favourites with the id stand in the store's order (0 first), ascending.
+    QList<qint64> selectShouCangPositionsWithId(const std::optional<QString>& picid);
     // The number of favourites stored; 0 when the store cannot answer.
     qint64 countShouCang();
     // Deletes every favourite with the id. False when the statement failed: nothing was deleted.

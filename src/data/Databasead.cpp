@@ -71,7 +71,8 @@ void Databasead::resetSharedDatabase()
 void Databasead::insertintoAdDataAndDate(const std::optional<QString>& adid,
                                          const std::optional<QString>& date)
 {
-    if (!mDB1)
+    // A row without an id is never found again (NULL matches no id): each visit would add another.
+    if (!mDB1 || !adid)
         return;
     try {
         SQLite::Statement insert(*mDB1, R"(INSERT INTO "ade" ("adid", "addate") VALUES (?, ?))");

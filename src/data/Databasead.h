@@ -27,6 +27,7 @@ public:
     // statement still succeeds or fails on its own, as outside. Nested calls join the outer one.
     void inOneTransaction(const std::function<void()>& writes);
 
+    // Adds a counter row; an advertisement without an id gets none (nothing could count it).
     void insertintoAdDataAndDate(const std::optional<QString>& adid, const std::optional<QString>& date);
     void updateAdCountWhereAdid(qint64 count, const std::optional<QString>& adid);
     void updateAdDateWhereAdid(const std::optional<QString>& date, const std::optional<QString>& adid);

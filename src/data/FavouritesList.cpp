@@ -2,26 +2,30 @@
 
 #include "data/Database.h"
 
+#include <algorithm>
 #include <utility>
 
 FavouritesList::FavouritesList(QList<ShoucangItem> records) : m_records(std::move(records)) {}
 
-FavouritesList::FavouritesList(QList<ShoucangItem> first, qint64 total, ReadRest readRest)
-    : m_records(std::move(first)), m_total(total), m_readRest(std::move(readRest))
+FavouritesList::FavouritesList(Source source) : m_source(std::move(source))
 {
-    if (m_total <= m_records.size())
-        m_readRest = nullptr;
+    m_total = std::max<qint64>(0, m_source->count());
 }
 
-FavouritesList FavouritesList::fromMainStore(qint64 firstCount)
+FavouritesList FavouritesList::fromMainStore()
 {
-    Database* store = Database::sharedDatabase();
-    if (firstCount < 0)
-        return FavouritesList(store->selectShouCangData());
-    const qint64 total = store->countShouCang();
-    return FavouritesList(store->selectShouCangData(0, firstCount), total, [](qint64 offset) {
-        return Database::sharedDatabase()->selectShouCangData(offset, -1);
-    });
+    return FavouritesList(mainStore());
+}
+
+FavouritesList::Source FavouritesList::mainStore()
+{
+    return Source{[] { return Database::sharedDatabase()->countShouCang(); },
+                  [](qint64 offset, qint64 limit) {
+                      return Database::sharedDatabase()->selectShouCangData(offset, limit);
+                  },
+                  [](const std::optional<QString>& id) {
+                      return Database::sharedDatabase()->selectShouCangPositionsWithId(id);
+                  }};
 }
 
 FavouritesList::StoreDelete FavouritesList::mainStoreDelete()
@@ -31,37 +35,55 @@ FavouritesList::StoreDelete FavouritesList::mainStoreDelete()
 
 qsizetype FavouritesList::size() const
 {
-    return m_readRest ? qsizetype(m_total) : m_records.size();
+    return m_source ? qsizetype(m_total) : m_records.size();
 }
 
-void FavouritesList::readRest()
+qsizetype FavouritesList::recordsHeld() const
 {
-    if (!m_readRest)
-        return;
-    const ReadRest read = std::exchange(m_readRest, nullptr);
-    m_records.append(read(m_records.size()));
+    if (!m_source)
+        return m_records.size();
+    qsizetype held = 0;
+    for (const Batch& batch : m_batches)
+        held += batch.records.size();
+    return held;
 }
 
-const QList<ShoucangItem>& FavouritesList::records()
+QList<ShoucangItem> FavouritesList::records()
 {
-    readRest();
-    return m_records;
+    if (!m_source)
+        return m_records;
+    return m_source->read(0, -1);
 }
 
 std::optional<ShoucangItem> FavouritesList::recordAt(qint64 index)
 {
-    if (index >= m_records.size())
-        readRest();
-    if (index < 0 || index >= m_records.size())
+    if (index < 0 || index >= size())
         return std::nullopt;
-    return m_records.at(index);
+    if (!m_source)
+        return m_records.at(index);
+    const qint64 first = index - index % kBatchRows;
+    auto batch = std::find_if(m_batches.begin(), m_batches.end(),
+                              [first](const Batch& b) { return b.first == first; });
+    if (batch == m_batches.end()) {
+        if (m_batches.size() >= size_t(kKeptBatches)) {
+            m_batches.erase(
+                std::min_element(m_batches.begin(), m_batches.end(),
+                                 [](const Batch& a, const Batch& b) { return a.lastUse < b.lastUse; }));
+        }
+        m_batches.push_back(Batch{first, m_source->read(first, kBatchRows), 0});
+        batch = m_batches.end() - 1;
+    }
+    batch->lastUse = ++m_uses;
+    const qint64 at = index - first;
+    // The store answered fewer rows than it counted: it changed under the list.
+    if (at >= batch->records.size())
+        return std::nullopt;
+    return batch->records.at(at);
 }
 
 QList<qint64> FavouritesList::applyRemovals(const QList<Removal>& removals,
                                             const StoreDelete& deleteFromStore)
 {
-    // Indexes and ids mean the whole list, and the rest is read from where the first part ends.
-    readRest();
     // The ids to delete, in the order the removals name them, each once.
     QList<std::optional<QString>> ids;
     for (const Removal& removal : removals) {
@@ -72,19 +94,37 @@ QList<qint64> FavouritesList::applyRemovals(const QList<Removal>& removals,
         ids.append(removal.id);
     }
 
-    QList<std::optional<QString>> deleted;
+    // Where each id stands in the list before anything is deleted.
+    QList<QList<qint64>> positions;
     for (const std::optional<QString>& id : ids) {
-        if (deleteFromStore && deleteFromStore(id))
-            deleted.append(id);
+        if (m_source) {
+            positions.append(m_source->positionsOf(id));
+            continue;
+        }
+        QList<qint64> at;
+        for (qint64 i = 0; i < m_records.size(); ++i) {
+            if (m_records.at(i).ids() == id)
+                at.append(i);
+        }
+        positions.append(at);
     }
 
     QList<qint64> removed;
-    for (qint64 i = 0; i < m_records.size(); ++i) {
-        if (deleted.contains(m_records.at(i).ids()))
-            removed.append(i);
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (deleteFromStore && deleteFromStore(ids.at(i)))
+            removed.append(positions.at(i));
     }
-    // Largest first, so the indexes still to go stay valid.
-    for (auto it = removed.crbegin(); it != removed.crend(); ++it)
-        m_records.removeAt(*it);
+    std::sort(removed.begin(), removed.end());
+    removed.erase(std::unique(removed.begin(), removed.end()), removed.end());
+
+    if (m_source) {
+        // The list shows what the store holds now.
+        m_batches.clear();
+        m_total = std::max<qint64>(0, m_source->count());
+    } else {
+        // Largest first, so the indexes still to go stay valid.
+        for (auto it = removed.crbegin(); it != removed.crend(); ++it)
+            m_records.removeAt(*it);
+    }
     return removed;
 }

@@ -1,5 +1,7 @@
 #include "data/JsonText.h"
 
+#include "data/JsonEntryCap.h"
+
 #include "platform/core/TextNumber.h"
 
 #include <QJsonDocument>
@@ -32,7 +34,7 @@ std::optional<QString> JsonText::text(const QJsonValue& value)
 {
     switch (value.type()) {
     case QJsonValue::String:
-        return value.toString();
+        return cut(value.toString());
     case QJsonValue::Double: {
         // Integers the parser kept exact (beyond 2^53 too) are printed from the integer itself.
         const QVariant number = value.toVariant();
@@ -83,12 +85,31 @@ std::optional<QJsonObject> JsonText::object(const QByteArray& body)
     return document.object();
 }
 
+std::optional<QJsonObject> JsonText::object(const QByteArray& body, qsizetype maxEntries)
+{
+    const std::optional<QByteArray> bounded = JsonEntryCap::apply(body, maxEntries);
+    if (!bounded)
+        return std::nullopt;
+    return object(*bounded);
+}
+
+QString JsonText::cut(QString text)
+{
+    if (text.size() <= kMaxTextLength)
+        return text;
+    qsizetype length = kMaxTextLength;
+    if (text.at(length - 1).isHighSurrogate() && text.at(length).isLowSurrogate())
+        --length;
+    text.truncate(length);
+    return text;
+}
+
 std::optional<QString> JsonText::string(const QJsonObject& object, const QString& key)
 {
     const QJsonValue value = object.value(key);
     if (!value.isString())
         return std::nullopt;
-    return value.toString();
+    return cut(value.toString());
 }
 
 qint64 JsonText::integer(const QJsonObject& object, const QString& key)

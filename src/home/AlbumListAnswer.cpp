@@ -22,7 +22,7 @@ std::optional<AlbumListAnswer::Page> AlbumListAnswer::read(int status, const QBy
     // An error page must not empty the list and its cache, whatever its body says.
     if (status != 200)
         return std::nullopt;
-    const std::optional<QJsonObject> answer = JsonText::object(body);
+    const std::optional<QJsonObject> answer = JsonText::object(body, kMaxAlbums);
     if (!answer)
         return std::nullopt;
     const bool noAlbums = !answer->contains(QStringLiteral("album"));

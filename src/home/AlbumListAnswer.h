@@ -13,6 +13,8 @@ class AlbumListAnswer
 public:
     // Albums on a full page; the server chooses it, the address does not carry it.
     static constexpr qint64 kAlbumsPerPage = 15;
+    // Entries a page answer keeps (albums, and members of each object): what follows is not read.
+    static constexpr qsizetype kMaxAlbums = 100;
 
     struct Page
     {
@@ -28,6 +30,7 @@ public:
     // A readable page is a status 200 answer whose body is an object with "album" an array (its
     // elements that are not objects are left out) or without "album", which is a page of no albums.
     // Anything else (another status, not JSON, an array, "album" of another kind, null included) has
-    // no value: the list and the cached page stay as they are.
+    // no value: the list and the cached page stay as they are. At most kMaxAlbums albums are read, in
+    // order; texts are cut as JsonText cuts them.
     static std::optional<Page> read(int status, const QByteArray& body);
 };

@@ -12,7 +12,7 @@ QString EndPageAdAnswer::address(const QString& serverBase)
 
 std::optional<QList<AdeItem>> EndPageAdAnswer::read(const QByteArray& body)
 {
-    const std::optional<QJsonObject> answer = JsonText::object(body);
+    const std::optional<QJsonObject> answer = JsonText::object(body, kMaxAds);
     if (!answer)
         return std::nullopt;
     const QJsonValue total = answer->value(QStringLiteral("total"));

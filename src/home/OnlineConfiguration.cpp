@@ -29,7 +29,7 @@ QString OnlineConfiguration::sourceLine(const QJsonObject& configuration)
 
 std::optional<OnlineConfiguration::Values> OnlineConfiguration::read(const QByteArray& body)
 {
-    const std::optional<QJsonObject> answer = JsonText::object(body);
+    const std::optional<QJsonObject> answer = JsonText::object(body, kMaxEntries);
     if (!answer)
         return std::nullopt;
     return Values{sourceLine(*answer), JsonText::integer(*answer, QStringLiteral("adeshonum"))};

@@ -22,6 +22,9 @@ public:
     // The picture-source line: a link to "laiyuanurl" with the text "laiyuan", followed by
     // "laiyuanjieshao". The texts are escaped; the link is made only for an http or https address.
     static QString sourceLine(const QJsonObject& configuration);
+    // Entries kept of each array and object: the configuration is a handful of members.
+    static constexpr qsizetype kMaxEntries = 100;
+
     // No value when the body is not a JSON object.
     static std::optional<Values> read(const QByteArray& body);
 };

@@ -1,14 +1,14 @@
 #include "more/AppRecommendAnswer.h"
 
+#include "data/JsonText.h"
+
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
 QString textMember(const QJsonObject& object, const char* name)
 {
-    const QJsonValue value = object.value(QLatin1String(name));
-    return value.isString() ? value.toString() : QString();
+    return JsonText::string(object, QLatin1String(name)).value_or(QString());
 }
 } // namespace
 
@@ -19,10 +19,10 @@ AppRecommendAnswer AppRecommendAnswer::parse(int statusCode, const QByteArray& b
         answer.outcome = Outcome::BadStatus;
         return answer;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(body);
-    if (!document.isObject())
+    const std::optional<QJsonObject> document = JsonText::object(body, kMaxApps);
+    if (!document)
         return answer;
-    const QJsonObject root = document.object();
+    const QJsonObject& root = *document;
     // Only the text "0" means none: a number, or no "total" at all, still lets "ad" be read.
     const QJsonValue total = root.value(QLatin1String("total"));
     if (total.isString() && total.toString() == u"0")

@@ -420,9 +420,11 @@ void SettingViewController::qingLiWanCheng()
 {
     if (waitA)
         waitA->waitingStop();
-    const bool cleared = m_clearingCleared;
-    afterMeasured([this, cleared] {
-        // Only a clearing that left nothing behind is reported as done.
+    const bool answeredCleared = m_clearingCleared;
+    afterMeasured([this, answeredCleared] {
+        // Only a clearing that left nothing behind is reported as done: the folder is measured again,
+        // and a file still there (one that could not be deleted) makes the clearing incomplete.
+        const bool cleared = answeredCleared && cacheSizeFloat <= 0;
         ToastView::toastInViewWithText(view(),
                                        cleared ? lookUp("缓存图片清理完成") : lookUp("缓存图片清理失败"));
         qingchuLock = false;

@@ -12,11 +12,9 @@
 #include "ui/TitleBarBuilder.h"
 #include "viewer/DetailedViewControllerS.h"
 
-#include <QEvent>
 #include <QMetaObject>
 #include <QUrl>
 
-#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -108,30 +106,8 @@ void ShouCangListViewController::format()
 
 void ShouCangListViewController::loadShoucangData()
 {
-    // The rows of the first screen are read at once, the rest right after the list is first drawn.
-    const qreal height = View::frame(view()).height();
-    const qint64 firstScreen = hanggao > 0 ? qint64(std::ceil(height / qreal(hanggao))) + 1 : -1;
-    tujiListArray = std::make_shared<FavouritesList>(FavouritesList::fromMainStore(firstScreen));
-}
-
-void ShouCangListViewController::readRestOfList()
-{
-    if (!tujiListArray || tujiListArray->isFullyRead())
-        return;
-    const qsizetype counted = tujiListArray->size();
-    tujiListArray->readRest();
-    // The count and the rows come from one reading, so this only matters if the store changed.
-    if (tujiListArray->size() != counted)
-        showList();
-}
-
-bool ShouCangListViewController::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == tujiLIstTable && event->type() == QEvent::Paint) {
-        tujiLIstTable->removeEventFilter(this);
-        QMetaObject::invokeMethod(this, &ShouCangListViewController::readRestOfList, Qt::QueuedConnection);
-    }
-    return PortraitViewController::eventFilter(watched, event);
+    // The count now; the rows a batch at a time as the table asks for them.
+    tujiListArray = std::make_shared<FavouritesList>(FavouritesList::fromMainStore());
 }
 
 void ShouCangListViewController::loadviews()
@@ -155,7 +131,6 @@ void ShouCangListViewController::createTujiListTable()
     tujiLIstTable->setDecelerationRate(0.5);
     tujiLIstTable->setBackgroundColor(kBackground);
     tujiLIstTable->setRowHeight(qreal(hanggao));
-    tujiLIstTable->installEventFilter(this);
     tujiLIstTable->show();
 }
 

@@ -12,9 +12,9 @@
 class ImageView;
 class Label;
 
-// The user's favourite pictures, one tall row each, read once from the main store when the view
-// loads; an animated empty view when there are none. It owns the list that the favourites viewer
-// borrows and shortens, and shows what is left when it comes back into view.
+// The user's favourite pictures, one tall row each, read from the main store a batch at a time as
+// the rows show (FavouritesList); an animated empty view when there are none. It owns the list that the
+// favourites viewer borrows and shortens, and shows what is left when it comes back into view.
 class ShouCangListViewController : public PortraitViewController,
                                    public TableViewDataSource,
                                    public TableViewDelegate
@@ -65,14 +65,9 @@ public:
     QPointer<ImageView> nopicView;
     QPointer<Label> nopicLabel;
 
-protected:
-    // The table's first paint: the rest of a long list is read right after it.
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     // The table shows the list as it is now, and the empty view comes when the list is empty.
     void showList();
-    void readRestOfList();
 
     OpenFavourite m_openFavourite;
     bool m_appearedBefore = false;

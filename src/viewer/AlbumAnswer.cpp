@@ -1,5 +1,6 @@
 #include "viewer/AlbumAnswer.h"
 
+#include "data/JsonEntryCap.h"
 #include "data/JsonText.h"
 #include "data/RecordJson.h"
 
@@ -156,6 +157,59 @@ private:
     std::vector<AlbumRecords::Span> m_spans;
 };
 
+bool plainUtf8(const QByteArray& body)
+{
+    return QByteArrayView(body).isValidUtf8() && !body.startsWith("\xEF\xBB\xBF");
+}
+
+// The body without the removed characters, as UTF-8; no value when it is not UTF-8. Valid UTF-8
+// decodes without error and encodes back to the same bytes, and every removed character is ASCII, so
+// cleaning the bytes gives what cleaning the text gives, without the text. A byte-order mark, which
+// decoding drops, goes the long way.
+std::optional<QByteArray> cleanedBytes(const QByteArray& body)
+{
+    if (plainUtf8(body)) {
+        QByteArray cleaned(body.size(), Qt::Uninitialized);
+        char* out = cleaned.data();
+        for (const char c : body) {
+            *out = c;
+            out += isRemoved(c) ? 0 : 1;
+        }
+        cleaned.truncate(out - cleaned.constData());
+        return cleaned;
+    }
+    bool utf8 = false;
+    const QString text = AlbumAnswer::cleanBody(body, &utf8);
+    if (!utf8)
+        return std::nullopt;
+    return text.toUtf8();
+}
+
+// The general reading of a cleaned body whose entries are already bounded.
+AlbumAnswer::Result readBounded(const QByteArray& bounded)
+{
+    AlbumAnswer::Result result;
+    const std::optional<QJsonObject> document = JsonText::object(bounded);
+    if (!document)
+        return result;
+    const QJsonObject& answer = *document;
+    // The member is a text; a number 0 says the same thing and is read the same way.
+    if (JsonText::text(answer, QStringLiteral("counttotal")) == QStringLiteral("0")) {
+        result.outcome = AlbumAnswer::Outcome::NoPictures;
+        return result;
+    }
+    result.outcome = AlbumAnswer::Outcome::Pictures;
+    // A "picture" that is not an array, and elements that are not objects, add nothing.
+    const QJsonArray pictures = answer.value(QStringLiteral("picture")).toArray();
+    QList<DetailedItem> records;
+    for (const QJsonValue& picture : pictures) {
+        if (picture.isObject())
+            records.append(RecordJson::detailedItem(picture.toObject()));
+    }
+    result.records = AlbumRecords::fromList(std::move(records));
+    return result;
+}
+
 } // namespace
 
 QUrl AlbumAnswer::albumUrl(const QString& serverBase, const QString& albumid, bool jianti)
@@ -184,50 +238,28 @@ QString AlbumAnswer::cleanBody(const QByteArray& body, bool* ok)
 
 AlbumAnswer::Result AlbumAnswer::read(const QByteArray& body)
 {
-    // Valid UTF-8 decodes without error and encodes back to the same bytes, so cleaning the bytes
-    // gives what the general reader parses; a byte-order mark, which decoding drops, is left to it.
-    if (QByteArrayView(body).isValidUtf8() && !body.startsWith("\xEF\xBB\xBF")) {
-        QByteArray cleaned(body.size(), Qt::Uninitialized);
-        char* out = cleaned.data();
-        for (const char c : body) {
-            *out = c;
-            out += isRemoved(c) ? 0 : 1;
-        }
-        cleaned.truncate(out - cleaned.constData());
-        PlainAnswer plain(cleaned);
-        if (std::optional<Result> result = plain.read()) {
-            if (result->outcome == Outcome::Pictures)
-                result->records = AlbumRecords::fromSpans(std::move(cleaned), plain.takeSpans());
-            return *result;
-        }
+    // Both readings clean and bound the same bytes; the one-pass reading takes plain UTF-8 only.
+    if (!plainUtf8(body))
+        return readGeneral(body);
+    std::optional<QByteArray> bounded = JsonEntryCap::apply(*cleanedBytes(body), kMaxPictures);
+    if (!bounded)
+        return Result();
+    PlainAnswer plain(*bounded);
+    if (std::optional<Result> result = plain.read()) {
+        if (result->outcome == Outcome::Pictures)
+            result->records = AlbumRecords::fromSpans(std::move(*bounded), plain.takeSpans());
+        return *result;
     }
-    return readGeneral(body);
+    return readBounded(*bounded);
 }
 
 AlbumAnswer::Result AlbumAnswer::readGeneral(const QByteArray& body)
 {
-    Result result;
-    bool utf8 = false;
-    const QString text = cleanBody(body, &utf8);
-    if (!utf8)
-        return result;
-    const std::optional<QJsonObject> document = JsonText::object(text.toUtf8());
-    if (!document)
-        return result;
-    const QJsonObject& answer = *document;
-    // The member is a text; a number 0 says the same thing and is read the same way.
-    if (JsonText::text(answer, QStringLiteral("counttotal")) == QStringLiteral("0")) {
-        result.outcome = Outcome::NoPictures;
-        return result;
-    }
-    result.outcome = Outcome::Pictures;
-    // A "picture" that is not an array, and elements that are not objects, add nothing.
-    const QJsonArray pictures = answer.value(QStringLiteral("picture")).toArray();
-    QList<DetailedItem> records;
-    for (const QJsonValue& picture : pictures) {
-        if (picture.isObject())
-            records.append(RecordJson::detailedItem(picture.toObject()));
-    }
-    result.records = AlbumRecords::fromList(std::move(records));
-    return result;
+    const std::optional<QByteArray> cleaned = cleanedBytes(body);
+    if (!cleaned)
+        return Result();
+    const std::optional<QByteArray> bounded = JsonEntryCap::apply(*cleaned, kMaxPictures);
+    if (!bounded)
+        return Result();
+    return readBounded(*bounded);
 }

@@ -12,6 +12,10 @@
 class AlbumAnswer
 {
 public:
+    // Entries an answer keeps (pictures, and members of each object): what follows is not read. The
+    // largest albums hold 10,000 pictures.
+    static constexpr qsizetype kMaxPictures = 20000;
+
     enum class Outcome {
         Unreadable, // not UTF-8, not JSON after cleaning, or not an object: handled like a failure
         NoPictures, // "counttotal" says the album is empty
@@ -35,7 +39,8 @@ public:
 
     // Reads a whole answer, whatever its HTTP status. An answer made of texts alone (the usual one)
     // is checked in one pass and its records are read when first asked for; any other goes through
-    // the general JSON reader. Both readings give the same outcome and the same records.
+    // the general JSON reader. Both readings give the same outcome and the same records. Both read
+    // at most kMaxPictures pictures and cut texts as JsonText cuts them.
     static Result read(const QByteArray& body);
     // The general reading alone: every record read at once.
     static Result readGeneral(const QByteArray& body);

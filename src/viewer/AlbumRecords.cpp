@@ -1,6 +1,7 @@
 #include "viewer/AlbumRecords.h"
 
 #include "data/DetailedItemFields.h"
+#include "data/JsonText.h"
 
 #include <QByteArrayView>
 
@@ -75,7 +76,7 @@ DetailedItem AlbumRecords::readPlainRecord(QByteArrayView object)
     QByteArrayView value;
     while (at < n && nextText(&key) && nextText(&value)) {
         if (const DetailedItemFields::Field* field = DetailedItemFields::byName(key))
-            (record.*field->set)(QString::fromUtf8(value));
+            (record.*field->set)(JsonText::cut(QString::fromUtf8(value)));
     }
     return record;
 }

@@ -13,6 +13,7 @@
 #include "platform/view/Label.h"
 #include "platform/view/LayoutResource.h"
 #include "platform/view/NavigationController.h"
+#include "platform/view/RichTextLimits.h"
 #include "platform/view/RichTextView.h"
 #include "platform/view/ScrollView.h"
 #include "platform/view/View.h"
@@ -396,6 +397,19 @@ void DetailedViewController::describe(int index)
     biaoti()->setText(r.title().value_or(QString()));
     pageCount()->setText(QStringLiteral("%1/%2").arg(index + 1).arg(recordCount()));
     m_jianjie->setHtml(CaptionHtml::html(r, looked(u"摄影"), m_laiyuanString));
+    if (m_jianjie->showsPlainText()) {
+        // Past what the rich-text engine lays out promptly: the caption's text, as the favourites
+        // viewer shows it, in white (plain text takes neither the page's style sheet nor its colours).
+        const QString content = r.content().value_or(QString());
+        const QString author = r.author().value_or(QString());
+        QPalette palette = m_jianjie->palette();
+        palette.setColor(QPalette::Text, Qt::white);
+        m_jianjie->setPalette(palette);
+        m_jianjie->setPlainText(RichTextLimits::plainText(
+            author.isEmpty()
+                ? content
+                : CaptionHtml::fill(QStringLiteral("%@(%@)"), {content, author.toHtmlEscaped()})));
+    }
     m_sheyingFenxiang = r.author().value_or(QString());
     m_lenspostlinkFenxiang = r.lenspostlink().value_or(QString());
     setSharedValues(r.ids().value_or(QString()), r.content().value_or(QString()),

@@ -57,6 +57,8 @@ private slots:
     void favourites();
     void favouriteStoredTwiceIsRemovedByOneDelete();
     void favouriteRowFromAPicture();
+    void longFavouriteTexts_data();
+    void longFavouriteTexts();
     void emptyTablesGiveEmptyLists();
     void awkwardTextsRoundTrip_data();
     void awkwardTextsRoundTrip();
@@ -246,6 +248,46 @@ void tst_Database::favouriteRowFromAPicture()
     // No author given: the column stays NULL whatever the picture holds.
     QVERIFY(!items[1].author());
     QCOMPARE(items[1].title(), OptionalText(QStringLiteral("title")));
+// A text longer than any picture's is refused when a favourite is stored, and cut when one is read
+// (a file written elsewhere may hold it), never in the middle of a surrogate pair.
+void tst_Database::longFavouriteTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QString>("read");
+
+    const qsizetype max = Database::kMaxFavouriteText;
+    const QString pair = QString::fromUtf8("\xf0\x9f\x93\xb7");
+    QTest::newRow("at the limit") << QString(max, u'a') << true << QString(max, u'a');
+    QTest::newRow("one over") << QString(max + 1, u'a') << false << QString(max, u'a');
+    QTest::newRow("a megabyte") << QString(1 << 20, u'中') << false << QString(max, u'中');
+    QTest::newRow("a pair across the limit")
+        << QString(max - 1, u'a') + pair + QStringLiteral("b") << false << QString(max - 1, u'a');
+    QTest::newRow("pairs only") << QString(pair).repeated(max) << false << QString(pair).repeated(max / 2);
+}
+
+void tst_Database::longFavouriteTexts()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, stored);
+    QFETCH(QString, read);
+    Database* db = Database::sharedDatabase();
+    db->insertintoShoucangWithValues(
+        {{QStringLiteral("id"), QStringLiteral("p1")}, {QStringLiteral("url"), text}});
+    QCOMPARE(db->countShouCang(), stored ? 1 : 0);
+    if (!stored) {
+        SQLite::Database raw(m_caches->filePath(QStringLiteral("tavo12.rdb")).toStdString(),
+                             SQLite::OPEN_READWRITE);
+        SQLite::Statement insert(raw, R"(INSERT INTO "shoucang" ("id", "url", "title") VALUES ('p1', ?, ?))");
+        insert.bind(1, text.toStdString());
+        insert.bind(2, text.toStdString());
+        insert.exec();
+    }
+    const QList<ShoucangItem> items = db->selectShouCangData();
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items.first().url(), OptionalText(read));
+    QCOMPARE(items.first().title(), stored ? std::nullopt : OptionalText(read));
+    QCOMPARE(items.first().ids(), OptionalText(QStringLiteral("p1")));
 }
 
 void tst_Database::favouriteStoredTwiceIsRemovedByOneDelete()

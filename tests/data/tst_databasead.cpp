@@ -22,6 +22,7 @@ private slots:
 
     void unknownAdvertisement();
     void counterOfOneRow();
+    void advertisementWithoutIdAddsNoRow();
     void twoRowsWithOneAdid();
     void countIsStoredAsInteger();
     void awkwardIds_data();
@@ -62,6 +63,23 @@ void tst_Databasead::unknownAdvertisement()
     ads->updateAdCountWhereAdid(3, QStringLiteral("1"));
     ads->updateAdDateWhereAdid(QStringLiteral("2026-12-14"), QStringLiteral("1"));
     QCOMPARE(ads->selectCountWithAdid(QStringLiteral("1")), 0);
+}
+
+void tst_Databasead::advertisementWithoutIdAddsNoRow()
+{
+    // No lookup ever finds a row without an id, so every visit would add one more.
+    Databasead* ads = Databasead::sharedDatabase();
+    for (int visit = 0; visit < 3; ++visit) {
+        QCOMPARE(ads->selectCountWithAdid(std::nullopt), 0);
+        ads->insertintoAdDataAndDate(std::nullopt, QStringLiteral("2026-12-14"));
+    }
+    // An empty id is an id: it is found again.
+    ads->insertintoAdDataAndDate(QString(""), QStringLiteral("2026-12-14"));
+    QCOMPARE(ads->selectCountWithAdid(QString("")), 1);
+    const auto db = raw();
+    SQLite::Statement rows(*db, R"(SELECT count(*) FROM "ade")");
+    QVERIFY(rows.executeStep());
+    QCOMPARE(rows.getColumn(0).getInt(), 1);
 }
 
 void tst_Databasead::counterOfOneRow()

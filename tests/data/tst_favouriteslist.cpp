@@ -79,10 +79,9 @@ private slots:
     void applyRemovals();
     void mainStoreRefusingOneDeleteAgreesWithTheList();
     void mainStoreThatCannotBeOpenedKeepsEveryRecord();
-    void mainStoreReadInTwoPartsIsOneList_data();
-    void mainStoreReadInTwoPartsIsOneList();
-    void restIsReadOnceWhenFirstNeeded_data();
-    void restIsReadOnceWhenFirstNeeded();
+    void mainStoreReadInBatchesIsOneList();
+    void onlyTheBatchesAskedForAreRead_data();
+    void onlyTheBatchesAskedForAreRead();
 };
 
 void tst_FavouritesList::applyRemovals_data()
@@ -203,84 +202,103 @@ void tst_FavouritesList::mainStoreThatCannotBeOpenedKeepsEveryRecord()
     Database::resetSharedDatabase();
 }
 
-void tst_FavouritesList::mainStoreReadInTwoPartsIsOneList_data()
+void tst_FavouritesList::mainStoreReadInBatchesIsOneList()
 {
-    QTest::addColumn<qint64>("firstCount");
-    QTest::addColumn<bool>("readAtOnce");
-    QTest::newRow("all at once") << qint64(-1) << true;
-    QTest::newRow("none first") << qint64(0) << false;
-    QTest::newRow("three first") << qint64(3) << false;
-    QTest::newRow("all but one first") << qint64(9) << false;
-    QTest::newRow("exactly all first") << qint64(10) << true;
-    QTest::newRow("more than all first") << qint64(11) << true;
-}
-
-void tst_FavouritesList::mainStoreReadInTwoPartsIsOneList()
-{
-    QFETCH(qint64, firstCount);
-    QFETCH(bool, readAtOnce);
     TempCaches caches;
     QVERIFY(PackagedStores::copyMainStore());
-    // Stored out of name order: the list keeps the store's order.
-    QStringList stored = tenIds();
-    std::reverse(stored.begin(), stored.end());
+    // More than two batches, stored out of name order (the list keeps the store's order), one id twice.
+    constexpr int kStored = int(FavouritesList::kBatchRows) * 2 + 7;
+    QStringList stored;
+    for (int i = kStored - 1; i >= 0; --i)
+        stored << QStringLiteral("p%1").arg(i);
+    stored.last() = QStringLiteral("p5");
+    Database* store = Database::sharedDatabase();
     for (const QString& id : stored)
-        Database::sharedDatabase()->insertintoShoucangWithValues(favourite(id));
+        store->insertintoShoucangWithValues(favourite(id));
 
-    FavouritesList list = FavouritesList::fromMainStore(firstCount);
-    QCOMPARE(list.size(), 10);
-    QCOMPARE(list.isFullyRead(), readAtOnce);
+    FavouritesList list = FavouritesList::fromMainStore();
+    QCOMPARE(list.size(), kStored);
+    QCOMPARE(list.recordsHeld(), 0);
+    // Read backwards, one batch at a time.
+    for (qint64 i = kStored - 1; i >= 0; --i)
+        QCOMPARE(list.recordAt(i)->ids(), std::optional<QString>(stored.at(i)));
+    QCOMPARE(list.recordsHeld(), kStored);
+    QVERIFY(!list.recordAt(kStored));
     QCOMPARE(idsOf(list.records()), stored);
-    QVERIFY(list.isFullyRead());
-    QCOMPARE(list.size(), 10);
+
+    // Taking back a picture stored twice removes both rows, named by where they stood.
+    const qint64 second = stored.indexOf(QStringLiteral("p5"));
+    QCOMPARE(list.applyRemovals({{second, QStringLiteral("p5")}}, FavouritesList::mainStoreDelete()),
+             (QList<qint64>{second, kStored - 1}));
+    stored.removeAll(QStringLiteral("p5"));
+    QCOMPARE(list.size(), kStored - 2);
+    QCOMPARE(list.recordAt(second)->ids(), std::optional<QString>(stored.at(second)));
+    QCOMPARE(idsOf(list.records()), stored);
     Database::resetSharedDatabase();
 }
 
-void tst_FavouritesList::restIsReadOnceWhenFirstNeeded_data()
+// A list read from a store reads a record's batch when it is first asked for, keeps a few batches
+// and lets the least recently used go.
+void tst_FavouritesList::onlyTheBatchesAskedForAreRead_data()
 {
     QTest::addColumn<QString>("ask");
-    QTest::addColumn<bool>("readsRest");
-    QTest::newRow("size") << "size" << false;
-    QTest::newRow("record read already") << "record 2" << false;
-    QTest::newRow("first record not read yet") << "record 3" << true;
-    QTest::newRow("last record") << "record 9" << true;
-    QTest::newRow("record past the end") << "record 10" << true;
-    QTest::newRow("every record") << "records" << true;
-    QTest::newRow("removal past the first part") << "removal 7" << true;
-    QTest::newRow("removal inside the first part") << "removal 1" << true;
+    QTest::addColumn<QList<qint64>>("reads");
+    const qint64 b = FavouritesList::kBatchRows;
+    QTest::newRow("size") << "size" << QList<qint64>();
+    QTest::newRow("first record") << "0" << QList<qint64>{0};
+    QTest::newRow("within one batch") << QString("%1 0 1").arg(b - 1) << QList<qint64>{0};
+    QTest::newRow("next batch") << QString("0 %1").arg(b) << QList<qint64>{0, b};
+    QTest::newRow("last record") << "499" << QList<qint64>{500 - b};
+    QTest::newRow("past either end") << "500 -1" << QList<qint64>();
+    QList<qint64> everyBatchThenTheFirst;
+    QString asks;
+    for (qint64 k = 0; k <= FavouritesList::kKeptBatches; ++k) {
+        everyBatchThenTheFirst << k * b;
+        asks += QString::number(k * b) + u' ';
+    }
+    everyBatchThenTheFirst << 0;
+    QTest::newRow("one batch more than kept, then the first again")
+        << asks + QStringLiteral("0") << everyBatchThenTheFirst;
+    QTest::newRow("used batch stays") << QString("0 %1 0").arg(b) << QList<qint64>{0, b};
+    QTest::newRow("removal") << "removal 120" << QList<qint64>{120 - 120 % b};
 }
 
-void tst_FavouritesList::restIsReadOnceWhenFirstNeeded()
+void tst_FavouritesList::onlyTheBatchesAskedForAreRead()
 {
     QFETCH(QString, ask);
-    QFETCH(bool, readsRest);
-    const QList<ShoucangItem> all = listOf(tenIds()).records();
-    QList<qint64> reads;
-    FavouritesList list(all.mid(0, 3), 10, [&](qint64 offset) {
-        reads << offset;
-        return all.mid(offset);
-    });
+    QFETCH(QList<qint64>, reads);
+    QStringList ids;
+    for (int i = 0; i < 500; ++i)
+        ids << QStringLiteral("i%1").arg(i);
+    const QList<ShoucangItem> all = listOf(ids).records();
+    QList<qint64> offsets;
+    FavouritesList list(FavouritesList::Source{[&] { return qint64(all.size()); },
+                                               [&](qint64 offset, qint64 limit) {
+                                                   offsets << offset;
+                                                   return all.mid(offset, limit);
+                                               },
+                                               [&](const std::optional<QString>& id) {
+                                                   QList<qint64> at;
+                                                   for (qint64 i = 0; i < all.size(); ++i) {
+                                                       if (all.at(i).ids() == id)
+                                                           at << i;
+                                                   }
+                                                   return at;
+                                               }});
 
-    if (ask == QStringLiteral("size")) {
-        QCOMPARE(list.size(), 10);
-    } else if (ask.startsWith(QStringLiteral("record "))) {
-        const qint64 index = ask.mid(7).toLongLong();
-        const std::optional<ShoucangItem> record = list.recordAt(index);
-        QCOMPARE(record ? record->ids() : std::nullopt, all.value(index).ids());
-    } else if (ask == QStringLiteral("records")) {
-        QCOMPARE(list.records(), all);
-    } else {
+    QCOMPARE(list.size(), 500);
+    if (ask.startsWith(QStringLiteral("removal "))) {
         const qint64 index = ask.mid(8).toLongLong();
         QCOMPARE(list.applyRemovals({{index, all.at(index).ids()}}, [](const auto&) { return true; }),
                  QList<qint64>{index});
-        QList<ShoucangItem> left = all;
-        left.removeAt(index);
-        QCOMPARE(list.records(), left);
+    } else if (ask != QStringLiteral("size")) {
+        for (const QString& index : ask.split(u' ', Qt::SkipEmptyParts)) {
+            const std::optional<ShoucangItem> record = list.recordAt(index.toLongLong());
+            QCOMPARE(record ? record->ids() : std::nullopt, all.value(index.toLongLong()).ids());
+        }
     }
-    QCOMPARE(reads, readsRest ? QList<qint64>{3} : QList<qint64>());
-    // Read once: whatever is asked next reads nothing more.
-    list.records();
-    QCOMPARE(reads, QList<qint64>{3});
+    QCOMPARE(offsets, reads);
+    QVERIFY(list.recordsHeld() <= FavouritesList::kKeptBatches * FavouritesList::kBatchRows);
 }
 
 QTEST_GUILESS_MAIN(tst_FavouritesList)

@@ -35,16 +35,37 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <memory>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int kWait = 15000;
 const IndexPath kCacheRow{1, 0};
+
+// Sets or clears the file's immutable flag (which even root cannot delete past); false when the file
+// system or the process's rights do not allow it.
+bool setImmutable(const QString& path, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
 
 // Writes `count` files of `bytes` bytes into the image loader's disk cache, spread over sub-folders.
 void fillImageCache(int count, qint64 bytes)
@@ -93,6 +114,7 @@ private slots:
     void simplifiedSwitch_data();
     void simplifiedSwitch();
     void clearingReportsAfterTheStepAndKeepsTheStores();
+    void failedClearingIsNotReportedAsDone_data();
     void failedClearingIsNotReportedAsDone();
     void clearingDeclined_data();
     void clearingDeclined();
@@ -477,19 +499,39 @@ void tst_SettingViewController::clearingReportsAfterTheStepAndKeepsTheStores()
     QVERIFY(AlertController::current());
 }
 
+void tst_SettingViewController::failedClearingIsNotReportedAsDone_data()
+{
+    QTest::addColumn<bool>("immutable");
+    QTest::newRow("file in a folder that cannot be written to") << false;
+    QTest::newRow("file that cannot be deleted") << true;
+}
+
 void tst_SettingViewController::failedClearingIsNotReportedAsDone()
 {
-    if (geteuid() == 0)
-        QSKIP("root may delete anything");
-    // A file in a folder that cannot be written to stays behind.
-    const QString locked = ImageLoader::diskCachePath() + QStringLiteral("/locked");
+    // A file stays behind: the clearing measures the cache again, shows what is left and says the
+    // clearing was incomplete.
+    QFETCH(bool, immutable);
     fillImageCache(1, 1000);
+    const QString locked = ImageLoader::diskCachePath() + QStringLiteral("/locked");
     QVERIFY(QDir().mkpath(locked));
-    QFile kept(locked + QStringLiteral("/kept"));
+    const QString keptPath = locked + QStringLiteral("/kept");
+    QFile kept(keptPath);
     QVERIFY(kept.open(QIODevice::WriteOnly));
-    kept.write("x");
+    kept.write(QByteArray(50'000, 'x'));
     kept.close();
-    QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const auto unlock = qScopeGuard([&] {
+        setImmutable(keptPath, false);
+        QFile::setPermissions(locked,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    });
+    if (immutable) {
+        if (!setImmutable(keptPath, true))
+            QSKIP("the file system or the process's rights do not allow an immutable file");
+    } else {
+        if (geteuid() == 0)
+            QSKIP("root may delete anything");
+        QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
 
     SettingViewController* settings = push();
     QSignalSpy stored(settings, &SettingViewController::cacheSizeStored);
@@ -504,8 +546,9 @@ void tst_SettingViewController::failedClearingIsNotReportedAsDone()
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.first().first().toBool(), false);
     QCOMPARE(ToastView::queuedToasts().first()->textLabel()->text(), QStringLiteral("缓存图片清理失败"));
+    QCOMPARE(cacheRowText(), QStringLiteral("0.05M"));
+    QVERIFY(QFileInfo::exists(keptPath));
     QVERIFY(!settings->qingchuLock);
-    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 void tst_SettingViewController::clearingDeclined_data()

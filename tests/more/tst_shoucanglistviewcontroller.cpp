@@ -6,6 +6,7 @@
 #include "data/Database.h"
 #include "data/FavouritesList.h"
 #include "more/ShoucangCell.h"
+#include "platform/core/Storage.h"
 #include "platform/net/ImageLoader.h"
 #include "platform/view/ImageButton.h"
 #include "platform/view/ImageView.h"
@@ -22,6 +23,9 @@
 #include "TestContentServer.h"
 #include "TestImages.h"
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <QDir>
 #include <QtTest>
 
 #include <memory>
@@ -77,7 +81,7 @@ private slots:
     void emptyViewAnimatesOnceThenRests();
     void rowsAndTable_data();
     void rowsAndTable();
-    void longListReadsTheRestAfterItsFirstPaint();
+    void longListReadsOnlyTheRowsItShows();
     void firstRowsAreBuiltOnceThenReloadedOnReturn();
     void tapHandsTheViewerTheListItself();
     void backButtonPopsOnlyThisScreen();
@@ -320,16 +324,31 @@ void tst_ShouCangListViewController::rowsAndTable()
     QVERIFY(selectedBackground->findChildren<QWidget*>().isEmpty());
 }
 
-void tst_ShouCangListViewController::longListReadsTheRestAfterItsFirstPaint()
+void tst_ShouCangListViewController::longListReadsOnlyTheRowsItShows()
 {
-    storeFavourites(40);
+    // A hundred thousand favourites, written in one statement behind the store's back.
+    constexpr int kStored = 100'000;
+    {
+        SQLite::Database raw(
+            QDir(Storage::cachesFolder()).filePath(QStringLiteral("tavo12.rdb")).toStdString(),
+            SQLite::OPEN_READWRITE);
+        raw.exec(R"(WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99999)
+                    INSERT INTO "shoucang" ("id", "thumb") SELECT 'p' || i, 'http://127.0.0.1:1/p' || i || '.jpg'
+                    FROM n)");
+    }
     pushList();
-    QCOMPARE(list->tujiLIstTable->numberOfRowsInSection(0), 40);
-    // Nothing asks for the records past the first screen: the list reads them once it has been drawn.
     QVERIFY(screen->waitForWindow());
-    QTRY_VERIFY(list->tujiListArray->isFullyRead());
-    QCOMPARE(list->tujiListArray->size(), 40);
-    QCOMPARE(list->tujiListArray->recordAt(39)->ids(), std::optional<QString>(QStringLiteral("p39")));
+    TableView* table = list->tujiLIstTable;
+    QCOMPARE(table->numberOfRowsInSection(0), kStored);
+    // The rows on screen come from one batch; nothing else is read.
+    QCOMPARE(list->tujiListArray->recordsHeld(), FavouritesList::kBatchRows);
+
+    // The end of the list reads the end's batch alone.
+    table->setContentOffset(QPointF(0, table->contentSize().height() - View::frame(table).height()));
+    table->layoutIfNeeded();
+    QVERIFY(list->tujiListArray->recordsHeld() <= 2 * FavouritesList::kBatchRows);
+    QCOMPARE(list->tujiListArray->recordAt(kStored - 1)->ids(),
+             std::optional<QString>(QStringLiteral("p%1").arg(kStored - 1)));
 }
 
 void tst_ShouCangListViewController::firstRowsAreBuiltOnceThenReloadedOnReturn()

@@ -11,6 +11,7 @@
 #include "platform/view/ImageButton.h"
 #include "platform/view/ImageView.h"
 #include "platform/view/Label.h"
+#include "platform/view/RichTextLimits.h"
 #include "platform/view/RichTextView.h"
 #include "platform/view/ScrollView.h"
 #include "platform/view/TapGestureRecognizer.h"
@@ -94,6 +95,7 @@ private slots:
     void returningShowsTheFirstPicturesFromMemory();
     void singleTapWaitsForTheDoubleTap();
     void captionLinks();
+    void captionPastTheLimitsShowsItsText();
     void memoryWarningGivesUpEarlyWebPages();
     void rotationKeepsThePage();
     void rotationDecodesPicturesForTheirNewSize();
@@ -720,6 +722,26 @@ void tst_DetailedViewController::captionLinks()
     QVERIFY(!m_viewer->captionShouldStartLoad(QUrl("http://p.example/li"), "http", 0));
     noteBrowser();
     QCOMPARE(m_browsers, (QStringList{"mailto:a@b.c", "http://p.example/li"}));
+}
+
+void tst_DetailedViewController::captionPastTheLimitsShowsItsText()
+{
+    // More elements than the rich-text engine lays out promptly: the caption shows its text, white on
+    // the dark bar, as the favourites viewer does, not the page's style sheet nor black text.
+    QJsonArray list = pictures(1);
+    QJsonObject first = list[0].toObject();
+    first["content"] =
+        QStringLiteral("Hello") + QStringLiteral("<b>x</b>").repeated(RichTextLimits::kMaxElements + 1);
+    first["author"] = QStringLiteral("<i>Li</i>");
+    list[0] = first;
+    open(album(list));
+    waitForPages(1);
+    QVERIFY(m_viewer->jianjie->showsPlainText());
+    const QString text = m_viewer->jianjie->toPlainText();
+    QVERIFY2(text.startsWith(QLatin1String("Helloxxx")), qPrintable(text.left(80)));
+    QVERIFY(text.endsWith(QLatin1String("(<i>Li</i>)")));
+    QVERIFY(!text.contains(QLatin1String("font-size")));
+    QCOMPARE(m_viewer->jianjie->palette().color(QPalette::Text), QColor(Qt::white));
 }
 
 void tst_DetailedViewController::memoryWarningGivesUpEarlyWebPages()

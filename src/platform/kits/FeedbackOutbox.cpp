@@ -15,6 +15,8 @@
 #include <QNetworkReply>
 #include <QStandardPaths>
 
+#include <memory>
+
 namespace {
 QString& overrideFolder()
 {
@@ -170,6 +172,14 @@ void FeedbackOutbox::post(const QString& messageFolder, const Message& message, 
     form->setParent(reply);
     reply->setParent(this); // the outbox going away aborts the post
     QPointer<QNetworkReply> guard(reply);
+    // Nothing of the body is kept: Qt buffers at most this much before the drain below takes it.
+    reply->setReadBufferSize(kMaxReplyBytes);
+    auto replyBytes = std::make_shared<qint64>(0);
+    connect(reply, &QNetworkReply::readyRead, this, [reply, replyBytes] {
+        *replyBytes += reply->skip(reply->bytesAvailable());
+        if (*replyBytes > kMaxReplyBytes)
+            reply->abort();
+    });
     // The whole post is bounded: a service that never answers leaves the message kept, not sent.
     Clock::shared().after(kPostTimeOutSeconds, reply, [guard] {
         if (guard)

@@ -41,6 +41,9 @@ public:
 
     // The seconds without any answer after which a post counts as failed.
     static constexpr double kPostTimeOutSeconds = 30.0;
+    // The service's answer counts by its status alone: its body is read and dropped as it comes, and
+    // one longer than this ends the post at once, answered by that status.
+    static constexpr qint64 kMaxReplyBytes = 64 * 1024;
 
     // Keeps the message and posts it to `service` (http or https; anything else counts as no
     // service). `done` runs once on the UI thread, never inside this call. Deleting the outbox while

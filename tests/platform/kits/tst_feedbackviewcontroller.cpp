@@ -187,6 +187,37 @@ private slots:
         QCOMPARE(server->uploads()[0].parts.value(QStringLiteral("text")), QByteArray());
     }
 
+    void longReplyEndsThePostByItsStatus_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<FeedbackOutbox::Outcome>("outcome");
+        QTest::newRow("accepted") << 200 << FeedbackOutbox::Outcome::Sent;
+        QTest::newRow("refused") << 500 << FeedbackOutbox::Outcome::KeptNotSent;
+    }
+
+    void longReplyEndsThePostByItsStatus()
+    {
+        // Megabytes of answer, the end of which never comes: the outbox does not wait for it (nor
+        // keep it), the status has said everything.
+        QFETCH(int, status);
+        QFETCH(FeedbackOutbox::Outcome, outcome);
+        TestContentServer::Response endless;
+        endless.status = status;
+        endless.body = QByteArray(8 << 20, 'x');
+        endless.stallAfterBytes = 4 << 20;
+        server->setResponse(QStringLiteral("/feedback"), endless);
+        FeedbackOutbox::Message message;
+        message.text = QStringLiteral("hello");
+        FeedbackOutbox outboxObject;
+        std::optional<FeedbackOutbox::Outcome> answered;
+        outboxObject.submit(message, server->url(QStringLiteral("/feedback")),
+                            [&](FeedbackOutbox::Outcome o) { answered = o; });
+        QTRY_VERIFY_WITH_TIMEOUT(answered.has_value(), 10000);
+        QCOMPARE(*answered, outcome);
+        const QJsonObject record = keptRecord(QFileInfo(outboxObject.lastMessageFolder()).fileName());
+        QCOMPARE(record.value(QStringLiteral("sent")).toBool(), outcome == FeedbackOutbox::Outcome::Sent);
+    }
+
     void emptyMessageIsNeitherKeptNorSent()
     {
         component.setServiceAddress(server->url(QStringLiteral("/feedback")));
