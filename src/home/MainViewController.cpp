@@ -26,6 +26,7 @@
 #include "platform/view/Label.h"
 #include "platform/view/NavigationController.h"
 #include "platform/view/PullToRefreshHeader.h"
+#include "platform/view/TapGestureRecognizer.h"
 #include "platform/view/View.h"
 #include "platform/view/Window.h"
 #include "settings/BuildSettings.h"
@@ -40,6 +41,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -175,7 +177,12 @@ void MainViewController::tanPingfen()
     if (loadPingfen())
         return;
     const qint64 opened = loadKantushu();
-    if (opened == 5 || opened == 20 || opened == 60)
+    if (opened != 5 && opened != 20 && opened != 60)
+        return;
+    // The prompt never shows over the end-page advertisement: it waits until the overlay is gone.
+    if (EndPageAdOverlay::isShowing(adeBgView))
+        m_pingfenAfterAde = true;
+    else
         alertPingfen();
 }
 
@@ -195,13 +202,13 @@ void MainViewController::alertPingfen()
     QWidget* host = qobject_cast<Window*>(view()->window()) ? view() : nullptr;
     auto alert = std::make_shared<QPointer<AlertController>>();
     const QPointer<MainViewController> self(this);
-    *alert = AlertController::showAlert(host, Bundle::localizedString(QStringLiteral("图好看吗")), QString(),
-                                        Bundle::localizedString(QStringLiteral("关闭")),
-                                        {Bundle::localizedString(QStringLiteral("给五星好评"))},
-                                        [self, alert](int index) {
-                                            if (self)
-                                                self->alertViewClickedButtonAtIndex(*alert, index);
-                                        });
+    m_pingfenAlert = *alert = AlertController::showAlert(
+        host, Bundle::localizedString(QStringLiteral("图好看吗")), QString(),
+        Bundle::localizedString(QStringLiteral("关闭")),
+        {Bundle::localizedString(QStringLiteral("给五星好评"))}, [self, alert](int index) {
+            if (self)
+                self->alertViewClickedButtonAtIndex(*alert, index);
+        });
 }
 
 void MainViewController::alertViewClickedButtonAtIndex(AlertController* alertView, int buttonIndex)
@@ -594,8 +601,10 @@ void MainViewController::createAde()
     adeImgView = overlay.image;
     adeLinkButton = overlay.link;
     adeCloseButton = overlay.close;
-    connect(adeLinkButton, &ImageButton::touchUpInside, this, &MainViewController::closeAndOpenUrl);
+    connect(overlay.linkTap, &GestureRecognizer::triggered, this, &MainViewController::closeAndOpenUrl);
     connect(adeCloseButton, &ImageButton::touchUpInside, this, &MainViewController::closeButtonClick);
+    // The desktop's back keys close the overlay as its close button does (only while it shows).
+    setBackButton(adeCloseButton);
 }
 
 void MainViewController::uploadAde()
@@ -619,12 +628,23 @@ void MainViewController::showAde()
     if (!visitAde || !adeBgView)
         return;
     EndPageAdOverlay::show(this, adeBgView);
+    // A rating prompt raised as the list came back waits until the overlay is gone.
+    if (m_pingfenAlert) {
+        delete m_pingfenAlert.data();
+        m_pingfenAfterAde = true;
+    }
 }
 
 void MainViewController::closeButtonClick()
 {
-    if (adeBgView)
-        EndPageAdOverlay::hide(this, adeBgView);
+    if (!adeBgView)
+        return;
+    EndPageAdOverlay::hide(this, adeBgView, [this] {
+        // Not when the link opened the browser over the list: the list's next appearance asks.
+        NavigationController* stack = navigationController();
+        if (std::exchange(m_pingfenAfterAde, false) && (!stack || stack->topViewController() == this))
+            tanPingfen();
+    });
 }
 
 void MainViewController::closeAndOpenUrl()

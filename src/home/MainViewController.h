@@ -159,6 +159,10 @@ public:
     QPointer<ImageButton> adeLinkButton;
     QPointer<ImageButton> adeCloseButton;
 
+    // The rating prompt on screen, and whether it waits for the end-page overlay to go.
+    QPointer<AlertController> m_pingfenAlert;
+    bool m_pingfenAfterAde = false;
+
     // Uniform 32-bit numbers for the pick; replaceable by tests.
     std::function<quint32()> randomSource;
 
