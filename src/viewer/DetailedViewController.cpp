@@ -724,6 +724,9 @@ void DetailedViewController::didReceiveMemoryWarning()
 void DetailedViewController::removeWebInsert()
 {
     for (int i = 0; i < kWebPagesGivenUp; ++i) {
+        // The page on screen stays: given up, it would leave the screen black until paged back to.
+        if (i == int(dangqiantu))
+            continue;
         WebView* page = webPageAt(i);
         m_webPages.remove(i);
         if (!page)
