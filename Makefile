@@ -9,21 +9,37 @@ WERROR ?= OFF
 # What `make run` needs: the application and the sample content generator and server.
 RUN_TARGETS = lumivista lumivista-content-generate lumivista-content-server
 
+# Quiet output: no "Entering directory" lines from the build's own make, where it uses make.
+MAKEFLAGS += --no-print-directory
+
+# A new build folder uses Ninja where it is installed (one line of progress, quick when nothing
+# changed); an existing folder keeps the generator it was made with.
+GENERATOR := $(if $(shell command -v ninja 2>/dev/null),-G Ninja,)
+
 .PHONY: setup configure build app run test bench format clean
 
+# Checked again only when the package list or the installed packages changed since the last check.
 setup:
-	@bash scripts/setup
+	@stamp=$(BUILD)/.setup-done; \
+	if [ ! -f $$stamp ] || [ scripts/setup -nt $$stamp ] || [ /var/lib/dpkg/status -nt $$stamp ]; then \
+	  bash scripts/setup && mkdir -p $(BUILD) && touch $$stamp; \
+	fi
 
+# Configured once, and again only when WERROR changes; after that the build re-runs CMake by itself
+# when a CMakeLists.txt changes or a source file comes or goes.
 configure: setup
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVISTA_WERROR=$(WERROR) >/dev/null
+	@if ! grep -qx 'LUMIVISTA_WERROR:BOOL=$(WERROR)' $(BUILD)/CMakeCache.txt 2>/dev/null; then \
+	  gen='$(GENERATOR)'; [ -f $(BUILD)/CMakeCache.txt ] && gen=; \
+	  cmake -S . -B $(BUILD) $$gen -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVISTA_WERROR=$(WERROR) >/dev/null; \
+	fi
 
 # Everything: the application, the tests and the benchmarks.
 build: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+	@bash scripts/build "$(BUILD)" "$(JOBS)"
 
 # Only what running needs, so a first `make run` does not wait for the tests and benchmarks.
 app: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TARGETS)
+	@bash scripts/build "$(BUILD)" "$(JOBS)" $(RUN_TARGETS)
 
 test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 ctest --output-on-failure -j $(JOBS)

@@ -2,6 +2,7 @@
 // delegate.
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
+#include "app/QtTranslations.h"
 #include "app/StartupLogging.h"
 #include "platform/core/Application.h"
 #include "platform/web/WebProfile.h"
@@ -24,5 +25,6 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(BuildSettings::version());
     if (const auto exitCode = CommandLine::apply(QApplication::arguments()))
         return *exitCode;
+    QtTranslations::install(&qapp);
     return Application::run([] { return new AppDelegate; });
 }

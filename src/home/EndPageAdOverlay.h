@@ -3,14 +3,18 @@
 #include <QPointer>
 #include <QRect>
 
+#include <functional>
+
 class ImageButton;
 class ImageView;
+class TapGestureRecognizer;
 class View;
 class QObject;
 class QWidget;
 
 // The end-page advertisement overlay: a dark cover over the whole screen holding a white card with
-// the advertisement's picture, a link over all of the card and a close button in its corner.
+// the advertisement's picture, a link over all of the card and a close button in its corner. The link
+// opens on a tap only (linkTap): a drag over the card is not a tap.
 class EndPageAdOverlay
 {
 public:
@@ -21,6 +25,7 @@ public:
         QPointer<ImageView> image;
         QPointer<ImageButton> link;
         QPointer<ImageButton> close;
+        QPointer<TapGestureRecognizer> linkTap;
     };
 
     // Builds the overlay in `parent` for a screen of `screen` points, on top and hidden (alpha 0: it
@@ -29,6 +34,8 @@ public:
     static Views build(QWidget* parent, const QRect& screen);
     // Grows in from 110 % and fades in over 0.6 s; the animation belongs to `context`.
     static void show(QObject* context, View* background);
-    // Fades out over 0.3 s.
-    static void hide(QObject* context, View* background);
+    // Fades out over 0.3 s; `gone` runs once the overlay is fully faded out.
+    static void hide(QObject* context, View* background, std::function<void()> gone = {});
+    // Whether the overlay is on screen or fading in (not when hidden or fading out).
+    static bool isShowing(const View* background);
 };

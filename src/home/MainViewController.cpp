@@ -26,6 +26,7 @@
 #include "platform/view/Label.h"
 #include "platform/view/NavigationController.h"
 #include "platform/view/PullToRefreshHeader.h"
+#include "platform/view/TapGestureRecognizer.h"
 #include "platform/view/View.h"
 #include "platform/view/Window.h"
 #include "settings/BuildSettings.h"
@@ -40,6 +41,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -188,7 +190,12 @@ void MainViewController::tanPingfen()
     if (loadPingfen())
         return;
     const qint64 opened = loadKantushu();
-    if (opened == 5 || opened == 20 || opened == 60)
+    if (opened != 5 && opened != 20 && opened != 60)
+        return;
+    // The prompt never shows over the end-page advertisement: it waits until the overlay is gone.
+    if (EndPageAdOverlay::isShowing(m_adeOverlay.background))
+        m_pingfenAfterAde = true;
+    else
         alertPingfen();
 }
 
@@ -208,13 +215,13 @@ void MainViewController::alertPingfen()
     QWidget* host = qobject_cast<Window*>(view()->window()) ? view() : nullptr;
     auto alert = std::make_shared<QPointer<AlertController>>();
     const QPointer<MainViewController> self(this);
-    *alert = AlertController::showAlert(host, Bundle::localizedString(QStringLiteral("图好看吗")), QString(),
-                                        Bundle::localizedString(QStringLiteral("关闭")),
-                                        {Bundle::localizedString(QStringLiteral("给五星好评"))},
-                                        [self, alert](int index) {
-                                            if (self)
-                                                self->alertViewClickedButtonAtIndex(*alert, index);
-                                        });
+    m_pingfenAlert = *alert = AlertController::showAlert(
+        host, Bundle::localizedString(QStringLiteral("图好看吗")), QString(),
+        Bundle::localizedString(QStringLiteral("关闭")),
+        {Bundle::localizedString(QStringLiteral("给五星好评"))}, [self, alert](int index) {
+            if (self)
+                self->alertViewClickedButtonAtIndex(*alert, index);
+        });
 }
 
 void MainViewController::alertViewClickedButtonAtIndex(AlertController* alertView, int buttonIndex)
@@ -604,8 +611,10 @@ void MainViewController::createAde()
     if (m_iPageAdArray.isEmpty() || m_adeOverlay.background)
         return;
     m_adeOverlay = EndPageAdOverlay::build(view(), DeviceProfile::current().bounds());
-    connect(m_adeOverlay.link, &ImageButton::touchUpInside, this, &MainViewController::closeAndOpenUrl);
+    connect(m_adeOverlay.linkTap, &GestureRecognizer::triggered, this, &MainViewController::closeAndOpenUrl);
     connect(m_adeOverlay.close, &ImageButton::touchUpInside, this, &MainViewController::closeButtonClick);
+    // The desktop's back keys close the overlay as its close button does (only while it shows).
+    setBackButton(m_adeOverlay.close);
 }
 
 void MainViewController::uploadAde()
@@ -629,12 +638,23 @@ void MainViewController::showAde()
     if (!m_visitAde || !m_adeOverlay.background)
         return;
     EndPageAdOverlay::show(this, m_adeOverlay.background);
+    // A rating prompt raised as the list came back waits until the overlay is gone.
+    if (m_pingfenAlert) {
+        delete m_pingfenAlert.data();
+        m_pingfenAfterAde = true;
+    }
 }
 
 void MainViewController::closeButtonClick()
 {
-    if (m_adeOverlay.background)
-        EndPageAdOverlay::hide(this, m_adeOverlay.background);
+    if (!m_adeOverlay.background)
+        return;
+    EndPageAdOverlay::hide(this, m_adeOverlay.background, [this] {
+        // Not when the link opened the browser over the list: the list's next appearance asks.
+        NavigationController* stack = navigationController();
+        if (std::exchange(m_pingfenAfterAde, false) && (!stack || stack->topViewController() == this))
+            tanPingfen();
+    });
 }
 
 void MainViewController::closeAndOpenUrl()

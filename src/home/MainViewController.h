@@ -202,5 +202,8 @@ private:
     std::optional<AdeItem> m_visitAde;
     EndPageAdOverlay::Views m_adeOverlay;
     std::function<quint32()> m_randomSource;
+    // The rating prompt on screen, and whether it waits for the end-page overlay to go.
+    QPointer<AlertController> m_pingfenAlert;
+    bool m_pingfenAfterAde = false;
     QString m_adurl;
 };

@@ -213,5 +213,6 @@ void AppRecommendViewController::openUrl(int row)
     const QString scheme = url.scheme().toLower();
     if (scheme != u"http" && scheme != u"https")
         return;
-    SystemOpener::openURL(url);
+    if (SystemOpener::isAllowed(url) && !SystemOpener::openURL(url))
+        ToastView::toastInViewWithText(view(), Bundle::localizedString(QStringLiteral("没有可用的浏览器")));
 }

@@ -8,6 +8,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DeviceProfile.h"
+#include "platform/core/PropertyList.h"
 #include "platform/core/SystemOpener.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/kits/FeedbackComponent.h"
@@ -287,16 +288,37 @@ void SettingViewController::picJieshaoSwitchDidChange()
 {
     const bool on = picJieshaoSwitch->isOn();
     // A switch must not claim a state that is not stored (no settings file, or one that cannot be
-    // read or written): it goes back.
-    if (!UserSetting::setValue(UserSetting::picJianjieShowKey(), on))
+    // written): it goes back.
+    if (!storeSettingsSwitch(UserSetting::picJianjieShowKey(), on))
         picJieshaoSwitch->setOn(!on, true);
 }
 
 void SettingViewController::lockScrenSwitchDidChange()
 {
     const bool on = lockScrenSwitch->isOn();
-    if (!UserSetting::setValue(UserSetting::lockScrenKey(), on))
+    if (!storeSettingsSwitch(UserSetting::lockScrenKey(), on))
         lockScrenSwitch->setOn(!on, true);
+}
+
+bool SettingViewController::storeSettingsSwitch(const QString& key, bool on)
+{
+    if (UserSetting::setValue(key, on))
+        return true;
+    // A file that is there but cannot be read or parsed would refuse every change for ever: it is
+    // written afresh (atomically) with what both switches show now. Nothing is written where there is
+    // no file, a folder, or a readable file that could not be written.
+    const QString path = UserSetting::path();
+    if (!QFileInfo(path).isFile())
+        return false;
+    bool readable = false;
+    PropertyList::readDictionary(path, &readable);
+    if (readable)
+        return false;
+    const auto text = [](const QPointer<Switch>& s) {
+        return s && s->isOn() ? QStringLiteral("YES") : QStringLiteral("NO");
+    };
+    return PropertyList::writeDictionary(path, {{UserSetting::picJianjieShowKey(), text(picJieshaoSwitch)},
+                                                {UserSetting::lockScrenKey(), text(lockScrenSwitch)}});
 }
 
 void SettingViewController::jiantiSwichChange()
@@ -436,7 +458,9 @@ void SettingViewController::qingLiWanCheng()
 
 void SettingViewController::toLink()
 {
-    SystemOpener::openURL(QUrl(BuildSettings::storeUrl()));
+    const QUrl store(BuildSettings::storeUrl());
+    if (SystemOpener::isAllowed(store) && !SystemOpener::openURL(store))
+        ToastView::toastInViewWithText(view(), lookUp("没有可用的浏览器"));
 }
 
 void SettingViewController::showNativeFeedback()

@@ -61,6 +61,8 @@ public:
     void picJieshaoSwitchDidChange();
     void lockScrenSwitchDidChange();
     void jiantiSwichChange();
+    // Stores a settings-file switch; false when it could not be stored (the switch goes back).
+    bool storeSettingsSwitch(const QString& key, bool on);
 
     void settingList();
     void createSettingTable();

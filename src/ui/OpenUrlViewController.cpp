@@ -119,7 +119,7 @@ void OpenUrlViewController::funButtonClick()
 {
     const QStringList entries = {Bundle::localizedString(QStringLiteral("刷新")),
                                  Bundle::localizedString(QStringLiteral("后退")),
-                                 Bundle::localizedString(QStringLiteral("用Safari打开"))};
+                                 Bundle::localizedString(QStringLiteral("用浏览器打开"))};
     const QString cancel = Bundle::localizedString(QStringLiteral("取消"));
     const QPointer<OpenUrlViewController> self(this);
     if (DeviceProfile::current().systemVersionNumber() < 8.0) {
@@ -158,15 +158,17 @@ void OpenUrlViewController::runMenuEntry(int index)
         break;
     case 2:
         // The page shown now, after any links followed inside the browser.
-        webview1->evaluateJavaScript(QStringLiteral("window.location.href"), this,
-                                     [this](const QVariant& result) {
-                                         if (!isAttached())
-                                             return;
-                                         QUrl address(result.toString());
-                                         if (!isWebAddress(address))
-                                             address = webview1->url();
-                                         SystemOpener::openURL(address);
-                                     });
+        webview1->evaluateJavaScript(
+            QStringLiteral("window.location.href"), this, [this](const QVariant& result) {
+                if (!isAttached())
+                    return;
+                QUrl address(result.toString());
+                if (!isWebAddress(address))
+                    address = webview1->url();
+                if (SystemOpener::isAllowed(address) && !SystemOpener::openURL(address))
+                    ToastView::toastInViewWithText(
+                        view(), Bundle::localizedString(QStringLiteral("没有可用的浏览器")));
+            });
         break;
     default:
         break;
@@ -183,9 +185,11 @@ bool OpenUrlViewController::webViewShouldStartLoadWithRequestNavigationType(WebV
     if (scheme == u"itms-appss" || scheme == u"mailto") {
         if (webView && webView->isMainFrameRequest()) {
             const bool mail = scheme == u"mailto";
-            if (!SystemOpener::openURL(mail ? url : storeWebPage(url)) && mail)
-                ToastView::toastInViewWithText(view(),
-                                               Bundle::localizedString(QStringLiteral("没有可用的邮件程序")));
+            const QUrl outside = mail ? url : storeWebPage(url);
+            if (SystemOpener::isAllowed(outside) && !SystemOpener::openURL(outside))
+                ToastView::toastInViewWithText(
+                    view(), Bundle::localizedString(mail ? QStringLiteral("没有可用的邮件程序")
+                                                         : QStringLiteral("没有可用的浏览器")));
             handedOut(url);
         }
         return false;

@@ -45,6 +45,17 @@ void discardQueue()
     theQueue = nullptr;
 }
 
+// A text too long for one line inside `parent` wraps, so the toast keeps its 10-point padding and as
+// much again from the parent's edges.
+void fitLabelInto(Label* label, const QWidget* parent)
+{
+    const int widest = int(parent->width() - 4 * ToastView::kPadding);
+    if (label->width() <= widest || widest <= 0)
+        return;
+    label->setWordWrap(true);
+    label->resize(widest, label->heightForWidth(widest));
+}
+
 } // namespace
 
 ToastView::ToastView(const QString& text) : View(QRectF())
@@ -91,6 +102,7 @@ void ToastView::toastInViewWithText(QWidget* parent, const QString& text)
     if (!parent)
         return;
     auto* toast = new ToastView(text);
+    fitLabelInto(toast->textLabel(), parent);
     const qreal lw = toast->textLabel()->width();
     const qreal lh = toast->textLabel()->height();
     const qreal pw = parent->width();
@@ -104,6 +116,7 @@ void ToastView::toastInViewTopWithText(QWidget* parent, const QString& text)
     if (!parent)
         return;
     auto* toast = new ToastView(text);
+    fitLabelInto(toast->textLabel(), parent);
     QRectF frame(0, 0, toast->textLabel()->width() + 20, toast->textLabel()->height() + 10);
     frame.moveCenter(View::center(parent));
     View::setFrame(toast, frame);

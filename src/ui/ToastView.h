@@ -15,7 +15,8 @@ class ToastView : public View
 {
     Q_OBJECT
 public:
-    // A toast with an empty frame showing `text` on one line, neither wrapped nor shrunk.
+    // A toast with an empty frame showing `text` on one line, not shrunk. Placed in a parent, a text
+    // too long for one line wraps so that the toast stays kPadding points inside the parent's edges.
     explicit ToastView(const QString& text);
     ~ToastView() override;
 
@@ -36,6 +37,8 @@ public:
     static constexpr double kFadeInSeconds = 0.5;
     static constexpr double kFadeOutAfterSeconds = 2.0;
     static constexpr double kFadeOutSeconds = 0.2;
+    // The space between the text and the toast's sides, and between the toast and the parent's sides.
+    static constexpr qreal kPadding = 10;
 
 private:
     static void enqueue(ToastView* toast, QWidget* parent);

@@ -25,6 +25,7 @@
 #include "platform/view/Label.h"
 #include "platform/view/PullToRefreshHeader.h"
 #include "platform/view/TableView.h"
+#include "platform/view/TapGestureRecognizer.h"
 #include "platform/view/View.h"
 #include "platform/view/Window.h"
 #include "settings/BuildSettings.h"
@@ -167,6 +168,10 @@ private slots:
     void pickIsHeldByValue();
     void pickFromAnEmptyListClearsTheVisit();
     void overlayShowsAndCloses();
+    void overlayInTheWindow_data();
+    void overlayInTheWindow();
+    void ratingPromptWaitsForTheOverlay_data();
+    void ratingPromptWaitsForTheOverlay();
 
     void ratingPrompt_data();
     void ratingPrompt();
@@ -186,6 +191,8 @@ private:
     MainViewController* startBare(std::function<quint32()> randomSource = {});
     // Waits for the launch answers of the list, the online configuration and the advertisements.
     bool waitForAnswers(MainViewController* main);
+    // The home list in the window with one advertisement picked and its overlay faded in.
+    MainViewController* startWithOverlayShown();
     void waitListEnded(MainViewController* main);
 
     std::unique_ptr<HomeScreenFixture> m_home;
@@ -1081,12 +1088,143 @@ void tst_MainViewController::overlayShowsAndCloses()
     // The link closes the overlay and opens the visit's address in the in-app browser.
     main->showAde();
     m_clock->advance(0.6);
-    emit main->adeOverlay().link->touchUpInside();
+    emit main->adeOverlay().link->touchUpInside(); // a button's click alone (a drag's release) opens nothing
+    QCOMPARE(main->navigationController()->topViewController(), main);
+    emit main->adeOverlay().link->clicked();
+    QCOMPARE(main->navigationController()->topViewController(), main);
+    auto* tap = main->adeOverlay().link->findChild<TapGestureRecognizer*>();
+    emit tap->triggered(tap);
     auto* browser = qobject_cast<OpenUrlViewController*>(main->navigationController()->topViewController());
     QVERIFY(browser);
     QCOMPARE(browser->requestUrl, QStringLiteral("http://ads.example/x"));
     m_clock->advance(1);
     QCOMPARE(View::alpha(main->adeOverlay().background), 0.0);
+}
+
+MainViewController* tst_MainViewController::startWithOverlayShown()
+{
+    m_server->setBody(
+        kAds,
+        R"({"total":"1","ad":[{"id":"x","adimg1":"http://127.0.0.1:1/x.png","adurl":"http://ads.example/x"}]})");
+    MainViewController* main = start();
+    QSignalSpy ended(main, &MainViewController::iPageAdLoadEnded);
+    if (!ended.wait(kWait) || !main->adeOverlay().background)
+        return nullptr;
+    main->uploadAde();
+    main->showAde();
+    m_clock->advance(0.6);
+    return main;
+}
+
+void tst_MainViewController::overlayInTheWindow_data()
+{
+    // What the user does on the shown overlay (window points), and whether it opens the advertisement
+    // or closes the overlay.
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("tap on the picture") << QStringLiteral("tap") << true << true;
+    QTest::newRow("drag up over the picture") << QStringLiteral("drag up") << false << false;
+    QTest::newRow("drag down over the picture") << QStringLiteral("drag down") << false << false;
+    QTest::newRow("tap that moves a little") << QStringLiteral("jitter") << true << true;
+    QTest::newRow("escape") << QStringLiteral("escape") << false << true;
+    QTest::newRow("alt+left") << QStringLiteral("alt+left") << false << true;
+}
+
+void tst_MainViewController::overlayInTheWindow()
+{
+    QFETCH(QString, input);
+    QFETCH(bool, opens);
+    QFETCH(bool, closes);
+    MainViewController* main = startWithOverlayShown();
+    QVERIFY(main);
+    Window* window = m_home->window();
+    QWindow* handle = window->windowHandle();
+    // The picture's link takes the touches where the user starts the drag.
+    QCOMPARE(window->childAt(100, 250), main->adeOverlay().link.data());
+    QCOMPARE(window->childAt(100, 150), main->adeOverlay().link.data());
+
+    const auto stroke = [&](QPoint from, QPoint to) {
+        QTest::mousePress(handle, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 10; ++step)
+            QTest::mouseMove(handle, from + (to - from) * step / 10);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, to);
+    };
+    if (input == u"tap")
+        stroke(QPoint(100, 250), QPoint(100, 250));
+    else if (input == u"drag up")
+        stroke(QPoint(100, 250), QPoint(100, 150));
+    else if (input == u"drag down")
+        stroke(QPoint(100, 150), QPoint(100, 250));
+    else if (input == u"jitter")
+        stroke(QPoint(100, 250), QPoint(103, 246));
+    else {
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        if (input == u"escape")
+            QTest::keyClick(window, Qt::Key_Escape);
+        else
+            QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
+    }
+    m_clock->advance(TapGestureRecognizer::doubleTapSeconds() + 0.3);
+
+    auto* browser = qobject_cast<OpenUrlViewController*>(main->navigationController()->topViewController());
+    QCOMPARE(browser != nullptr, opens);
+    if (browser)
+        QCOMPARE(browser->requestUrl, QStringLiteral("http://ads.example/x"));
+    QCOMPARE(View::alpha(main->adeOverlay().background), closes ? 0.0 : 1.0);
+    if (closes && !opens) {
+        // Once hidden, the back keys reach nothing on the list.
+        QVERIFY(!window->pressBackButton());
+        QCOMPARE(View::alpha(main->adeOverlay().background), 0.0);
+    }
+}
+
+void tst_MainViewController::ratingPromptWaitsForTheOverlay_data()
+{
+    QTest::addColumn<bool>("overlayFirst");
+    // Leaving the album: the list appears (the prompt's test) and then the overlay fades in.
+    QTest::newRow("list appears, then the overlay") << false;
+    // The list appears again while the overlay is already up.
+    QTest::newRow("overlay up, then the list appears") << true;
+}
+
+void tst_MainViewController::ratingPromptWaitsForTheOverlay()
+{
+    QFETCH(bool, overlayFirst);
+    UserDefaults::standardUserDefaults()->setBoolForKey(true, UserDefaultsKeys::pingfen());
+    MainViewController* main = startWithOverlayShown();
+    QVERIFY(main);
+    UserDefaults::standardUserDefaults()->setIntegerForKey(5, UserDefaultsKeys::kantushu());
+    UserDefaults::standardUserDefaults()->setBoolForKey(false, UserDefaultsKeys::pingfen());
+    if (!overlayFirst) {
+        main->closeButtonClick();
+        m_clock->advance(0.3);
+        QVERIFY(!AlertController::current());
+        main->beginAppearance(false, false);
+        main->endAppearance(false, false);
+        main->beginAppearance(true, false);
+        QVERIFY(AlertController::current());
+        main->showAde();
+    } else {
+        main->beginAppearance(false, false);
+        main->endAppearance(false, false);
+        main->beginAppearance(true, false);
+    }
+    main->endAppearance(true, false);
+    m_clock->advance(0.6);
+    QVERIFY(!AlertController::current());
+    // Nothing is drawn over the overlay.
+    QCOMPARE(m_home->window()->childAt(100, 250), main->adeOverlay().link.data());
+
+    main->closeButtonClick();
+    m_clock->advance(0.29);
+    QVERIFY(!AlertController::current());
+    m_clock->advance(0.01);
+    AlertController* alert = AlertController::current();
+    QVERIFY(alert);
+    QCOMPARE(alert->title(), QStringLiteral("图好看吗"));
+    QCOMPARE(m_home->window()->childAt(100, 250), alert);
 }
 
 // --- Bar, settings file, rating prompt ---------------------------------------------------------------

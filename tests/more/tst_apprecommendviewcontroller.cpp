@@ -4,6 +4,7 @@
 #include "more/AppRecommendViewController.h"
 
 #include "more/AppTableViewCell.h"
+#include "platform/core/SystemOpener.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/view/ImageButton.h"
 #include "platform/view/ImageView.h"
@@ -81,6 +82,7 @@ private slots:
     void rowShowsItsApplication();
     void rowAndDownloadButtonOpenTheSameWebAddress_data();
     void rowAndDownloadButtonOpenTheSameWebAddress();
+    void withoutBrowserRowAndDownloadSaySo();
     void reusedRowOpensOneAddressOnce();
     void screenGoneBeforeTheAnswer();
     void listShowsNoVerticalIndicator();
@@ -281,6 +283,30 @@ void tst_AppRecommendViewController::rowAndDownloadButtonOpenTheSameWebAddress()
     QTest::mouseClick(cell->donBtn, Qt::LeftButton);
     const QList<QUrl> expected = opens ? QList<QUrl>{QUrl(address), QUrl(address)} : QList<QUrl>();
     QCOMPARE(m_screen->opened, expected);
+}
+
+void tst_AppRecommendViewController::withoutBrowserRowAndDownloadSaySo()
+{
+    SystemOpener::setHandler([](const QUrl&) { return false; });
+    m_server->setBody(kPath,
+                      answer(QStringLiteral("1"),
+                             QJsonArray{app(QStringLiteral("1"), QStringLiteral("https://apps.example/1"))}));
+    AppRecommendViewController* screen = open();
+    waitForAnswer();
+    TableView* table = screen->_appTableview;
+    table->tapRowAtIndexPath({0, 0});
+    auto* cell = qobject_cast<AppTableViewCell*>(table->cellForRowAtIndexPath({0, 0}));
+    QVERIFY(cell && cell->donBtn);
+    QTest::mouseClick(cell->donBtn, Qt::LeftButton);
+    const QList<ToastView*> toasts = ToastView::queuedToasts();
+    QCOMPARE(toasts.size(), 2);
+    for (ToastView* toast : toasts)
+        QCOMPARE(toast->textLabel()->text(), QStringLiteral("没有可用的浏览器"));
+    // The first one is on the screen, over the list.
+    m_screen->clock().advance(0.5);
+    const QPoint middle = toasts.first()->mapTo(m_screen->window(), toasts.first()->rect().center());
+    QWidget* hit = m_screen->window()->childAt(middle);
+    QVERIFY(hit == toasts.first() || toasts.first()->isAncestorOf(hit));
 }
 
 void tst_AppRecommendViewController::reusedRowOpensOneAddressOnce()

@@ -11,6 +11,7 @@
 #include "more/ShouCangListViewController.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/PropertyList.h"
+#include "platform/core/SystemOpener.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/ImageLoader.h"
 #include "platform/view/AlertController.h"
@@ -310,11 +311,15 @@ void tst_SettingViewController::settingsFileSwitches_data()
     QTest::newRow("other text") << plist(QStringLiteral("no")) << false << true << QStringLiteral("NO")
                                 << false;
     QTest::newRow("a number") << numbers << false << true << QStringLiteral("NO") << false;
-    // A file that cannot be read shows on, and cannot take the change: the switch goes back.
-    QTest::newRow("garbage") << QByteArray("\x01\x02 not a property list") << false << true << QString()
-                             << true;
+    // A file that cannot be read or parsed shows on; a toggle writes a fresh file with what both
+    // switches show, so the app can mend it.
+    QTest::newRow("garbage") << QByteArray("\x01\x02 not a property list") << false << true
+                             << QStringLiteral("NO") << false;
+    QTest::newRow("empty file") << QByteArray(" ") << false << true << QStringLiteral("NO") << false;
+    QTest::newRow("unreadable") << plist(QStringLiteral("NO")) << false << true << QStringLiteral("NO")
+                                << false;
+    // A folder at the path cannot take the change: the switch goes back.
     QTest::newRow("folder at the path") << QByteArray() << true << true << QString() << true;
-    QTest::newRow("unreadable") << plist(QStringLiteral("NO")) << false << true << QString() << true;
 }
 
 void tst_SettingViewController::settingsFileSwitches()
@@ -368,6 +373,10 @@ void tst_SettingViewController::settingsFileSwitches()
             QVariantMap stored = PropertyList::readDictionary(path, &readable);
             QVERIFY(readable);
             QCOMPARE(stored.value(key).toString(), storedAfterToggle);
+            // The other switch's key reads as that switch shows.
+            const QString otherKey = key == UserSetting::lockScrenKey() ? UserSetting::picJianjieShowKey()
+                                                                        : UserSetting::lockScrenKey();
+            QCOMPARE(stored.value(otherKey).toString() != QStringLiteral("NO"), other->isOn());
             // The rest of the file stays as it was.
             if (stored.contains(QStringLiteral("other")))
                 QCOMPARE(stored.value(QStringLiteral("other")).toString(), QStringLiteral("kept"));
@@ -638,6 +647,18 @@ void tst_SettingViewController::rateRowOpensTheStorePageOnly()
     QCOMPARE(m_screen->opened, QList<QUrl>{QUrl(BuildSettings::storeUrl())});
     QVERIFY(!UserDefaults::standardUserDefaults()->contains(UserDefaultsKeys::pingfen()));
     QVERIFY(!settings->settingTable->indexPathForSelectedRow());
+    QVERIFY(ToastView::queuedToasts().isEmpty());
+
+    // Without a browser on the desktop the row says so.
+    SystemOpener::setHandler([](const QUrl&) { return false; });
+    settings->settingTable->tapRowAtIndexPath({3, 0});
+    const QList<ToastView*> toasts = ToastView::queuedToasts();
+    QCOMPARE(toasts.size(), 1);
+    QCOMPARE(toasts.first()->textLabel()->text(), QStringLiteral("没有可用的浏览器"));
+    m_screen->clock().advance(0.5);
+    const QPoint middle = toasts.first()->mapTo(m_screen->window(), toasts.first()->rect().center());
+    QWidget* hit = m_screen->window()->childAt(middle);
+    QVERIFY(hit == toasts.first() || toasts.first()->isAncestorOf(hit));
 }
 
 void tst_SettingViewController::feedbackRowPresentsTheFeedbackScreen()

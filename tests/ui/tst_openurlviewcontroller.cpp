@@ -104,6 +104,7 @@ private slots:
     void menuBackDoesNothingOnFirstPage();
     void menuGoesBackAfterLink();
     void menuOpensCurrentPageInSystemBrowser();
+    void menuSaysWhenThereIsNoBrowser();
     void systemBrowserAnswerAfterPopIsDropped();
     void refusedAddressesLoadNothing_data();
     void refusedAddressesLoadNothing();
@@ -368,14 +369,15 @@ void tst_OpenUrlViewController::menuEntries()
     QVERIFY(menu);
     QCOMPARE(menu->style(), AlertController::Style::ActionSheet);
     QVERIFY(menu->title().isEmpty());
-    QCOMPARE(menu->buttonTitles(), QStringList({"刷新", "后退", "用Safari打开", "取消"}));
+    // The third entry names no browser: the desktop's own one opens.
+    QCOMPARE(menu->buttonTitles(), QStringList({"刷新", "后退", "用浏览器打开", "取消"}));
     QCOMPARE(menu->cancelButtonIndex(), 3);
     menu->cancel();
 
     // Every entry is looked up in the string table.
     m_screen->setStringTable({{QStringLiteral("刷新"), QStringLiteral("Reload")},
                               {QStringLiteral("后退"), QStringLiteral("Back")},
-                              {QStringLiteral("用Safari打开"), QStringLiteral("Open")},
+                              {QStringLiteral("用浏览器打开"), QStringLiteral("Open")},
                               {QStringLiteral("取消"), QStringLiteral("Cancel")}});
     browser->funButtonClick();
     QCOMPARE(AlertController::current()->buttonTitles(), QStringList({"Reload", "Back", "Open", "Cancel"}));
@@ -468,6 +470,29 @@ void tst_OpenUrlViewController::menuOpensCurrentPageInSystemBrowser()
                               kLoadTimeout);
 }
 
+// Without a browser on the desktop the menu's entry says so, on the browser's screen.
+void tst_OpenUrlViewController::menuSaysWhenThereIsNoBrowser()
+{
+    QList<QUrl> handed;
+    SystemOpener::setHandler([&](const QUrl& url) {
+        handed.append(url);
+        return false;
+    });
+    OpenUrlViewController* browser = open(m_server.url(QStringLiteral("/a.html")).toString());
+    waitForEnds(1);
+    browser->funButtonClick();
+    AlertController::current()->clickButtonAtIndex(2);
+    QTRY_COMPARE_WITH_TIMEOUT(handed.size(), 1, kLoadTimeout);
+    const QList<ToastView*> toasts = ToastView::queuedToasts();
+    QCOMPARE(toasts.size(), 1);
+    QCOMPARE(toasts.first()->textLabel()->text(), QStringLiteral("没有可用的浏览器"));
+    QCOMPARE(toasts.first()->parentWidget(), browser->view());
+    m_screen->clock().advance(0.5);
+    const QPoint middle = toasts.first()->mapTo(m_screen->window(), toasts.first()->rect().center());
+    QVERIFY(toasts.first()->isAncestorOf(m_screen->window()->childAt(middle)) ||
+            m_screen->window()->childAt(middle) == toasts.first());
+}
+
 void tst_OpenUrlViewController::systemBrowserAnswerAfterPopIsDropped()
 {
     OpenUrlViewController* browser = open(m_server.url(QStringLiteral("/a.html")).toString());
@@ -547,18 +572,22 @@ void tst_OpenUrlViewController::storeAndMailLinksGoToTheSystem()
 }
 
 // A browser opened with a store or mail address loads nothing itself: once the address has gone to
-// the system it no longer says it is loading. Without a mail program, a toast says so.
+// the system it no longer says it is loading. Without a mail program or a browser, a toast says so.
 void tst_OpenUrlViewController::firstAddressHandedOutStopsWaiting_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<bool>("systemTakesIt");
     QTest::addColumn<QString>("title");
-    QTest::addColumn<bool>("toast");
-    QTest::newRow("mail address") << "open:" + kMailLink << true << kMailLink << false;
-    QTest::newRow("mail address, no mail program") << "open:" + kMailLink << false << kMailLink << true;
-    QTest::newRow("store address") << "open:" + kStoreLink << true << kStoreLink << false;
+    QTest::addColumn<QString>("toast");
+    const QString noMail = QStringLiteral("没有可用的邮件程序");
+    const QString noBrowser = QStringLiteral("没有可用的浏览器");
+    QTest::newRow("mail address") << "open:" + kMailLink << true << kMailLink << QString();
+    QTest::newRow("mail address, no mail program") << "open:" + kMailLink << false << kMailLink << noMail;
+    QTest::newRow("store address") << "open:" + kStoreLink << true << kStoreLink << QString();
+    QTest::newRow("store address, no browser") << "open:" + kStoreLink << false << kStoreLink << noBrowser;
     // A link on a page leaves the page and its title as they are.
-    QTest::newRow("mail link, no mail program") << "click:mail" << false << "A" << true;
+    QTest::newRow("mail link, no mail program") << "click:mail" << false << "A" << noMail;
+    QTest::newRow("store link, no browser") << "click:store" << false << "A" << noBrowser;
 }
 
 void tst_OpenUrlViewController::firstAddressHandedOutStopsWaiting()
@@ -566,7 +595,7 @@ void tst_OpenUrlViewController::firstAddressHandedOutStopsWaiting()
     QFETCH(QString, how);
     QFETCH(bool, systemTakesIt);
     QFETCH(QString, title);
-    QFETCH(bool, toast);
+    QFETCH(QString, toast);
     QList<QUrl> handed;
     SystemOpener::setHandler([&](const QUrl& url) {
         handed.append(url);
@@ -586,9 +615,9 @@ void tst_OpenUrlViewController::firstAddressHandedOutStopsWaiting()
     QCOMPARE(browser->nTitle->text(), title);
     QVERIFY(!browser->dd->isAnimating());
     const QList<ToastView*> toasts = ToastView::queuedToasts();
-    QCOMPARE(toasts.size(), toast ? 1 : 0);
-    if (toast)
-        QCOMPARE(toasts.first()->textLabel()->text(), QStringLiteral("没有可用的邮件程序"));
+    QCOMPARE(toasts.size(), toast.isEmpty() ? 0 : 1);
+    if (!toast.isEmpty())
+        QCOMPARE(toasts.first()->textLabel()->text(), toast);
 }
 
 void tst_OpenUrlViewController::framesCannotSendTheUserAway()

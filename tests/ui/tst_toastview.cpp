@@ -179,32 +179,60 @@ private slots:
     void bottomPlacement_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::newRow("short") << QStringLiteral("刷新失败");
-        QTest::newRow("wider than the view") << QString(60, u'长');
+        QTest::addColumn<bool>("top");
+        QTest::newRow("short") << QStringLiteral("刷新失败") << false;
+        QTest::newRow("wider than the view") << QString(60, u'长') << false;
+        QTest::newRow("share failure")
+            << QStringLiteral("分享失败:-1 微信好友 没有安装或者没有登录，请安装后重试一次") << false;
+        QTest::newRow("short, centred") << QStringLiteral("已收藏") << true;
+        QTest::newRow("wider than the view, centred") << QString(60, u'长') << true;
     }
     void bottomPlacement()
     {
         QFETCH(QString, text);
-        ToastView::toastInViewWithText(first, text);
+        QFETCH(bool, top);
+        if (top)
+            ToastView::toastInViewTopWithText(first, text);
+        else
+            ToastView::toastInViewWithText(first, text);
         ToastView* toast = ToastView::queuedToasts().value(0);
         const Label* label = toast->textLabel();
         const QFontMetricsF fm(label->font());
-        // One line, neither wrapped nor shrunk.
-        QCOMPARE(label->width(), qCeil(fm.horizontalAdvance(text)));
-        QCOMPARE(label->height(), qCeil(fm.height()));
+        const bool fits = fm.horizontalAdvance(text) <= first->width() - 40;
+        // One line when it fits inside the margins, not shrunk; wrapped on several lines otherwise.
+        QCOMPARE(label->wordWrap(), !fits);
+        if (fits) {
+            QCOMPARE(label->width(), qCeil(fm.horizontalAdvance(text)));
+            QCOMPARE(label->height(), qCeil(fm.height()));
+        } else {
+            QCOMPARE(label->width(), first->width() - 40);
+            QVERIFY(label->height() >= 2 * qFloor(fm.height()));
+            // Every line of the text fits the label's width.
+            const QRect needed =
+                QFontMetrics(label->font())
+                    .boundingRect(QRect(0, 0, label->width(), 10000), Qt::TextWordWrap, text);
+            QVERIFY(needed.width() <= label->width());
+            QVERIFY(label->height() >= needed.height());
+        }
         QCOMPARE(label->pos(), QPoint(10, 5));
         QCOMPARE(label->font().pixelSize(), 14);
         const qreal lw = label->width();
         const qreal lh = label->height();
         QCOMPARE(toast->size(), QSize(int(lw) + 20, int(lh) + 10));
-        // Centred across the view: the same overhang on both sides, also past the edges.
+        // Centred across the view, inside its edges with a margin.
         const int left = toast->x();
         const int right = first->width() - (toast->x() + toast->width());
         QVERIFY(qAbs(left - right) <= 1);
-        QCOMPARE(toast->y(), int(first->height() - lh - 60));
-        QCOMPARE(toast->y() + toast->height(), first->height() - 50);
-        if (lw > first->width())
-            QVERIFY(left < 0 && right < 0);
+        QVERIFY(left >= 10 && right >= 10);
+        if (!top) {
+            QCOMPARE(toast->y(), int(first->height() - lh - 60));
+            QCOMPARE(toast->y() + toast->height(), first->height() - 50);
+        }
+        // What the window shows there is the toast's text.
+        clock->advance(ToastView::kFadeInSeconds);
+        const QPoint middle = toast->mapTo(screen->window(), toast->rect().center());
+        QWidget* hit = screen->window()->childAt(middle);
+        QVERIFY(hit == toast || toast->isAncestorOf(hit));
     }
 
     void topPlacementUsesTheViewsCentreInItsParent()

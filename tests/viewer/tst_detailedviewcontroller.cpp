@@ -752,7 +752,7 @@ void tst_DetailedViewController::memoryWarningGivesUpEarlyWebPages()
         list.append(picture(i, i == 29 || i == 30 ? QStringLiteral("web") : QStringLiteral("video")));
     open(album(list), QStringLiteral("YES"));
     waitForPages(36);
-    settleOn(29);
+    settleOn(30);
     QPointer<WebView> early = m_viewer->webPageAt(29);
     QPointer<WebView> late = m_viewer->webPageAt(30);
     QVERIFY(early && late && m_viewer->eAdWebView());
@@ -764,6 +764,19 @@ void tst_DetailedViewController::memoryWarningGivesUpEarlyWebPages()
     // A second warning finds nothing more to give up.
     m_viewer->didReceiveMemoryWarning();
     QVERIFY(late);
+
+    // The page on screen is kept, even among the early ones: the window goes on showing it.
+    settleOn(29);
+    QPointer<WebView> shown = m_viewer->webPageAt(29);
+    QVERIFY(shown);
+    m_viewer->didReceiveMemoryWarning();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(shown);
+    QCOMPARE(m_viewer->webPageAt(29), shown.data());
+    QVERIFY(shown->isVisible());
+    const QPoint middle = shown->mapTo(m_window, shown->rect().center());
+    QWidget* hit = m_window->childAt(middle);
+    QVERIFY(hit == shown || shown->isAncestorOf(hit));
 }
 
 void tst_DetailedViewController::rotationKeepsThePage()

@@ -12,6 +12,7 @@ class SystemOpener
 public:
     using Handler = std::function<bool(const QUrl&)>;
 
+    // False when the address is refused or the desktop has no program to open it (nothing printed).
     static bool openURL(const QUrl& url);
     // http or https with a host, or mailto with an address or a prepared message (subject, body).
     static bool isAllowed(const QUrl& url);

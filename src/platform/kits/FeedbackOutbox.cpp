@@ -113,6 +113,17 @@ QString FeedbackOutbox::keep(const Message& message)
     return dir;
 }
 
+namespace {
+// A redirect may carry the message on only to http(s), and never from https down to http.
+bool keepsTheMessageSafe(const QUrl& from, const QUrl& to)
+{
+    const QString scheme = to.scheme().toLower();
+    if (!to.isValid() || to.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
+        return false;
+    return !(from.scheme().toLower() == u"https" && scheme == u"http");
+}
+} // namespace
+
 bool FeedbackOutbox::markSent(const QString& messageFolder)
 {
     const QString path = messageFolder + QStringLiteral("/message.json");
@@ -143,16 +154,20 @@ void FeedbackOutbox::submit(const Message& message, const QUrl& service, std::fu
         return;
     }
     m_lastFolder = dir;
+    if (service.isEmpty()) {
+        finishLater(std::move(done), Outcome::KeptNoService);
+        return;
+    }
     const QString scheme = service.scheme().toLower();
     if (!service.isValid() || service.host().isEmpty() || (scheme != u"http" && scheme != u"https")) {
-        finishLater(std::move(done), Outcome::KeptNoService);
+        finishLater(std::move(done), Outcome::KeptBadService);
         return;
     }
     post(dir, message, service, std::move(done));
 }
 
 void FeedbackOutbox::post(const QString& messageFolder, const Message& message, const QUrl& service,
-                          std::function<void(Outcome)> done)
+                          std::function<void(Outcome)> done, int redirects)
 {
     auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     form->append(formPart("text", "text/plain; charset=utf-8", message.text.toUtf8()));
@@ -167,7 +182,9 @@ void FeedbackOutbox::post(const QString& messageFolder, const Message& message, 
             formPart("voiceMilliseconds", "text/plain", QByteArray::number(message.voiceMilliseconds)));
     }
     QNetworkRequest request(service);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Redirects are followed here, not by the network layer: it turns a POST answered 301, 302 or 303
+    // into a GET without the message, whose 200 would count as accepted.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = HttpRequest::networkManager()->post(request, form);
     form->setParent(reply);
     reply->setParent(this); // the outbox going away aborts the post
@@ -185,10 +202,24 @@ void FeedbackOutbox::post(const QString& messageFolder, const Message& message, 
         if (guard)
             guard->abort();
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, messageFolder, done = std::move(done)] {
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        reply->deleteLater();
-        const bool accepted = status >= 200 && status < 300 && markSent(messageFolder);
-        finishLater(done, accepted ? Outcome::Sent : Outcome::KeptNotSent);
-    });
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, messageFolder, message, service, redirects, done = std::move(done)] {
+                const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                const QUrl target =
+                    service.resolved(reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
+                reply->deleteLater();
+                if ((status == 307 || status == 308) && redirects < kMaxRedirects &&
+                    keepsTheMessageSafe(service, target)) {
+                    post(messageFolder, message, target, done, redirects + 1);
+                    return;
+                }
+                if (status < 200 || status >= 300) {
+                    finishLater(done, Outcome::KeptNotSent);
+                    return;
+                }
+                // The service has the message: it was sent, even when the mark cannot be written, so
+                // the user is not led to send it again.
+                markSent(messageFolder);
+                finishLater(done, Outcome::Sent);
+            });
 }

@@ -7,11 +7,16 @@
 #include "platform/view/View.h"
 
 #include <QBuffer>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 
 namespace {
 constexpr int kBarHeight = 64; // status bar and navigation bar
@@ -76,6 +81,8 @@ void FeedbackViewController::viewDidLoad()
     m_closeButton->setStyleSheet(barButton);
     m_closeButton->setGeometry(4, 20, 60, 44);
     connect(m_closeButton.data(), &QPushButton::clicked, this, &FeedbackViewController::close);
+    // The desktop's back keys (Escape, Alt+Left) close the screen as this button does.
+    setBackButton(m_closeButton);
     m_sendButton = new QPushButton(QStringLiteral("发送"), bar);
     m_sendButton->setStyleSheet(barButton);
     m_sendButton->setGeometry(root->width() - 64, 20, 60, 44);
@@ -168,13 +175,33 @@ void FeedbackViewController::removePhoto()
     updatePhoto();
 }
 
+QString FeedbackViewController::photoFolder()
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return !pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
+}
+
 void FeedbackViewController::choosePhoto()
 {
-    // Non-blocking: the dialog answers through a signal, no nested event loop.
-    auto* dialog = new QFileDialog(view(), QStringLiteral("选择图片"), QString(),
+    if (m_photoDialog)
+        return;
+    // Non-blocking: the dialog answers through a signal, no nested event loop. Qt's own dialog (it
+    // speaks the application's language) drawn inside the screen, so it fits the phone's window.
+    auto* dialog = new QFileDialog(view(), QStringLiteral("选择图片"), photoFolder(),
                                    QStringLiteral("图片 (*.jpg *.jpeg *.png *.gif *.bmp *.webp)"));
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setWindowFlags(Qt::Widget);
+    dialog->setGeometry(view()->rect().adjusted(0, kBarHeight, 0, 0));
+    dialog->setAutoFillBackground(true);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
+    m_photoDialog = dialog;
+    // While the dialog shows, the back keys cancel it rather than closing the screen under it.
+    if (auto* buttons = dialog->findChild<QDialogButtonBox*>()) {
+        if (QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel))
+            setBackButton(cancel);
+    }
+    connect(dialog, &QDialog::finished, this, [this] { setBackButton(m_closeButton); });
     QPointer<FeedbackViewController> self(this);
     connect(dialog, &QFileDialog::fileSelected, this, [self](const QString& path) {
         if (self)
@@ -245,6 +272,8 @@ QString FeedbackViewController::textForOutcome(FeedbackOutbox::Outcome outcome)
         return QStringLiteral("反馈已发送，谢谢！");
     case FeedbackOutbox::Outcome::KeptNoService:
         return QStringLiteral("反馈已保存在本机，没有发送：未设置反馈服务地址");
+    case FeedbackOutbox::Outcome::KeptBadService:
+        return QStringLiteral("反馈已保存在本机，没有发送：反馈服务地址不是 http 或 https 地址");
     case FeedbackOutbox::Outcome::KeptNotSent:
         return QStringLiteral("发送失败，反馈已保存在本机");
     case FeedbackOutbox::Outcome::NotKept:

@@ -49,6 +49,8 @@ public:
     bool hasPhoto() const { return !m_photo.isEmpty(); }
 
     static QString textForOutcome(FeedbackOutbox::Outcome outcome);
+    // Where the photo's file dialog opens: the user's Pictures folder, else the home folder.
+    static QString photoFolder();
 
 signals:
     // The send button's message has been dealt with (kept, sent, or neither).
@@ -79,4 +81,5 @@ private:
     QPointer<QPushButton> m_voiceRemoveButton;
     QPointer<QLabel> m_voiceLabel;
     QPointer<QLabel> m_status;
+    QPointer<QWidget> m_photoDialog;
 };

@@ -3,7 +3,13 @@
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSource>
+#include <QFileInfo>
 #include <QMediaDevices>
+#include <QStringList>
+
+#include <algorithm>
+
+#include <unistd.h>
 
 namespace {
 std::optional<bool>& availableOverride()
@@ -30,10 +36,28 @@ VoiceRecorder::~VoiceRecorder()
         m_source->stop();
 }
 
+bool VoiceRecorder::soundServerReachable()
+{
+    // The audio layer talks to the desktop's sound server (PulseAudio, or PipeWire speaking its
+    // protocol); without one it only prints a connection failure. Its socket tells beforehand.
+    if (!qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+        return true;
+    QStringList sockets;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty())
+        sockets << runtime + QStringLiteral("/pulse/native");
+    sockets << QStringLiteral("/run/user/%1/pulse/native").arg(getuid())
+            << QStringLiteral("/run/pulse/native") << QStringLiteral("/var/run/pulse/native");
+    return std::any_of(sockets.cbegin(), sockets.cend(),
+                       [](const QString& path) { return QFileInfo::exists(path); });
+}
+
 bool VoiceRecorder::microphoneAvailable()
 {
     if (availableOverride())
         return *availableOverride();
+    if (!soundServerReachable())
+        return false;
     const QAudioDevice device = QMediaDevices::defaultAudioInput();
     return !device.isNull() && device.isFormatSupported(voiceFormat());
 }
@@ -46,7 +70,8 @@ void VoiceRecorder::setMicrophoneAvailableOverride(std::optional<bool> available
 bool VoiceRecorder::start()
 {
     stop();
-    clear();
+    // The earlier recording stays until the new one has started: a microphone that fails to open
+    // loses nothing.
     if (!microphoneAvailable())
         return false;
     const QAudioDevice device = QMediaDevices::defaultAudioInput();
@@ -66,12 +91,12 @@ bool VoiceRecorder::startFrom(QIODevice* input)
 {
     if (m_active || !input)
         return false;
-    clear();
     m_encoder = std::make_unique<OpusVoiceEncoder>();
     if (!m_encoder->isValid()) {
         m_encoder.reset();
         return false;
     }
+    clear();
     m_input = input;
     m_active = true;
     connect(input, &QIODevice::readyRead, this, &VoiceRecorder::readAvailable);

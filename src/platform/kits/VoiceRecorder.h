@@ -24,11 +24,15 @@ public:
     explicit VoiceRecorder(QObject* parent = nullptr);
     ~VoiceRecorder() override;
 
-    // Whether the computer has a microphone that records 16 kHz mono 16-bit (tests can decide).
+    // Whether the computer has a microphone that records 16 kHz mono 16-bit (tests can decide). Without
+    // a sound server the answer is no, and the audio layer is not asked (it would print its failure).
     static bool microphoneAvailable();
+    // Whether the desktop's sound server can be reached (its socket is there).
+    static bool soundServerReachable();
     static void setMicrophoneAvailableOverride(std::optional<bool> available);
 
-    // Starts a new recording (dropping an earlier one); false when no microphone could be opened.
+    // Starts a new recording, which replaces an earlier one once it has started; false (the earlier
+    // recording kept) when no microphone could be opened.
     bool start();
     // Records from `input`, a device that delivers 16 kHz mono 16-bit little-endian samples (the
     // microphone's, or a test's); the recorder does not own it.

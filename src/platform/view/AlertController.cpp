@@ -7,8 +7,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 QList<QPointer<AlertController>>& showing()
@@ -31,6 +33,12 @@ constexpr qreal kAlertWidth = 270;
 constexpr qreal kAlertRow = 44;
 constexpr qreal kAlertRadius = 12;
 constexpr qreal kTextPadding = 16;
+// A panel taller than the window keeps clear of the status bar and the bottom edge, and scrolls.
+constexpr qreal kFitTop = 20;
+constexpr qreal kFitBottom = 8;
+// A press that moves further than this scrolls the panel instead of choosing a button.
+constexpr qreal kDragDistance = 10;
+constexpr qreal kWheelStep = 40;
 
 QFont pixelFont(const QFont& base, int pixels, bool bold)
 {
@@ -159,7 +167,43 @@ void AlertController::layoutPanel()
         layoutActionSheet();
     else
         layoutAlert();
+    fitIntoWindow();
     update();
+}
+
+void AlertController::fitIntoWindow()
+{
+    QRectF content;
+    for (const QRectF& g : m_groups)
+        content = content.united(g);
+    const QRectF viewport(0, kFitTop, width(), std::max<qreal>(0, height() - kFitTop - kFitBottom));
+    m_scrollRange = std::max<qreal>(0, content.height() - viewport.height());
+    if (m_scrollRange <= 0) {
+        m_scroll = 0;
+        m_viewport = rect();
+        return;
+    }
+    // Taller than the window: the panel starts at its top (its title and first buttons) and scrolls.
+    m_viewport = viewport;
+    m_scroll = std::clamp<qreal>(m_scroll, 0, m_scrollRange);
+    const qreal dy = viewport.top() - content.top() - m_scroll;
+    for (QRectF& g : m_groups)
+        g.translate(0, dy);
+    for (Slot& slot : m_slots)
+        slot.rect.translate(0, dy);
+    m_titleRect.translate(0, dy);
+    m_messageRect.translate(0, dy);
+}
+
+void AlertController::scrollBy(qreal dy)
+{
+    if (m_scrollRange <= 0)
+        return;
+    const qreal to = std::clamp<qreal>(m_scroll + dy, 0, m_scrollRange);
+    if (to == m_scroll)
+        return;
+    m_scroll = to;
+    layoutPanel();
 }
 
 void AlertController::layoutActionSheet()
@@ -242,6 +286,8 @@ QRectF AlertController::buttonRect(int index) const
 
 int AlertController::buttonAt(const QPointF& pos) const
 {
+    if (!m_viewport.contains(pos))
+        return -1;
     for (const auto& slot : m_slots) {
         if (slot.rect.contains(pos))
             return slot.index;
@@ -260,12 +306,14 @@ void AlertController::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), kDim);
     const qreal radius = m_style == Style::ActionSheet ? kSheetRadius : kAlertRadius;
+    // A panel taller than the window shows only its part inside the viewport.
+    p.setClipRect(m_viewport);
     QPainterPath panels;
     for (const QRectF& g : m_groups)
         panels.addRoundedRect(g, radius, radius);
     p.fillPath(panels, kPanel);
     p.save();
-    p.setClipPath(panels);
+    p.setClipPath(panels, Qt::IntersectClip);
     for (const auto& slot : m_slots) {
         if (slot.index == m_pressed)
             p.fillRect(slot.rect, kPressed);
@@ -299,6 +347,11 @@ void AlertController::keyPressEvent(QKeyEvent* event)
         cancel();
         return;
     }
+    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
+        scrollBy(event->key() == Qt::Key_Up ? -kWheelStep : kWheelStep);
+        event->accept();
+        return;
+    }
     // Keys never reach the screen under an alert.
     event->accept();
 }
@@ -308,7 +361,35 @@ void AlertController::mousePressEvent(QMouseEvent* event)
     const QPointF pos = event->position();
     m_pressed = buttonAt(pos);
     m_pressedOutside = m_pressed < 0 && !insidePanel(pos);
+    m_pressAt = pos;
+    m_pressScroll = m_scroll;
+    m_dragging = false;
     update();
+}
+
+void AlertController::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton) || m_scrollRange <= 0)
+        return;
+    const qreal dy = event->position().y() - m_pressAt.y();
+    if (!m_dragging && std::abs(dy) <= kDragDistance)
+        return;
+    // A drag scrolls the panel; the press chooses nothing.
+    m_dragging = true;
+    m_pressed = -1;
+    m_pressedOutside = false;
+    m_scroll = m_pressScroll;
+    scrollBy(-dy);
+}
+
+void AlertController::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+    const int steps = event->angleDelta().y() / 120;
+    if (steps != 0)
+        scrollBy(-steps * kWheelStep);
+    else
+        scrollBy(-event->pixelDelta().y());
 }
 
 void AlertController::mouseReleaseEvent(QMouseEvent* event)
@@ -316,6 +397,7 @@ void AlertController::mouseReleaseEvent(QMouseEvent* event)
     const QPointF pos = event->position();
     const int pressed = std::exchange(m_pressed, -1);
     const bool outside = std::exchange(m_pressedOutside, false);
+    m_dragging = false;
     update();
     if (pressed >= 0 && buttonAt(pos) == pressed) {
         clickButtonAtIndex(pressed);

@@ -11,6 +11,8 @@
 // Alerts and action sheets drawn inside the window over everything else, without a nested event loop:
 // the choice arrives later through a callback with the button's index. Escape, or a tap outside an
 // action sheet, answers the cancel button. When the host view dies first, the alert closes silently.
+// A panel taller than the window starts at its top, below the status bar, and scrolls (drag, wheel,
+// arrow keys), so every button can be reached on the smallest screen.
 class AlertController : public QWidget
 {
     Q_OBJECT
@@ -44,7 +46,15 @@ public:
     int cancelButtonIndex() const { return m_cancelIndex; }
 
     // Where button `index` is drawn, in the alert's coordinates (empty when there is no such button).
+    // On a panel that scrolls it may lie partly or wholly outside visibleRect().
     QRectF buttonRect(int index) const;
+    // The part of the alert where its panel shows: all of it unless the panel scrolls.
+    QRectF visibleRect() const { return m_viewport; }
+    // How far the panel scrolls (0 when it fits), and how far it is scrolled now.
+    qreal scrollRange() const { return m_scrollRange; }
+    qreal scrollOffset() const { return m_scroll; }
+    // Scrolls the panel by `dy` points (positive: towards its end), within its range.
+    void scrollBy(qreal dy);
 
     // Closes the alert and answers `index` (ignored when out of range or already answered).
     void clickButtonAtIndex(int index);
@@ -56,6 +66,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -67,6 +79,7 @@ private:
     void layoutPanel();
     void layoutActionSheet();
     void layoutAlert();
+    void fitIntoWindow();
     int buttonAt(const QPointF& pos) const;
     bool insidePanel(const QPointF& pos) const;
 
@@ -89,4 +102,10 @@ private:
     QRectF m_titleRect;
     QRectF m_messageRect;
     QList<Slot> m_slots;
+    QRectF m_viewport;
+    qreal m_scroll = 0;
+    qreal m_scrollRange = 0;
+    QPointF m_pressAt;
+    qreal m_pressScroll = 0;
+    bool m_dragging = false;
 };

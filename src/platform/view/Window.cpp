@@ -292,6 +292,17 @@ void Window::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     layoutStatusBar();
+    // The screen's size is the device's: a window manager that ignores the fixed size hints and
+    // resizes the window anyway gets it back at once, so no blank strip ever shows beside the screens.
+    if (isWindow() && minimumSize() == maximumSize() && size() != minimumSize()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (size() != minimumSize())
+                    resize(minimumSize());
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void Window::layoutStatusBar()

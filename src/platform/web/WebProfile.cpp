@@ -21,6 +21,8 @@ QWebEngineProfile* WebProfile::shared()
         settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
         settings->setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
         settings->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+        // A phone's pages show no desktop scroll bar along their edge.
+        settings->setAttribute(QWebEngineSettings::ShowScrollBars, false);
         QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile,
                          [](QWebEngineDownloadRequest* download) { download->cancel(); });
         // A finger drag never drags a picture or a selection out of a page. With a mouse the engine

@@ -7,7 +7,7 @@ class QWebEngineProfile;
 // The one browsing profile every web view shares: kept in memory only (no cookies, cache or history
 // survive the process) and locked down: pages get no access to local files, addresses with schemes the
 // engine does not know are never handed to the desktop, and downloads are refused. Pictures and
-// selections cannot be dragged out of a page, as a finger cannot.
+// selections cannot be dragged out of a page, as a finger cannot. Pages show no scroll bars.
 class WebProfile
 {
 public:

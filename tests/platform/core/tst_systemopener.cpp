@@ -1,6 +1,8 @@
 // The system opener hands only web and mail addresses to the desktop.
 #include "platform/core/SystemOpener.h"
 
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 class tst_SystemOpener : public QObject
@@ -41,6 +43,34 @@ private slots:
         QCOMPARE(SystemOpener::isAllowed(url), opens);
         QCOMPARE(SystemOpener::openURL(url), opens);
         QCOMPARE(opened, opens ? QList<QUrl>({url}) : QList<QUrl>());
+    }
+
+    // A desktop without any browser or opener program: the address is not opened, and nothing is
+    // printed (the desktop's own opener would print the whole address, a share text included).
+    void desktopWithoutOpenerOpensNothingQuietly_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("web") << "https://example.invalid/a";
+        QTest::newRow("mail") << "mailto:?subject=Hi&body=A%20long%20share%20text";
+    }
+    void desktopWithoutOpenerOpensNothingQuietly()
+    {
+        QFETCH(QString, address);
+        QTemporaryDir empty;
+        const QByteArray path = qgetenv("PATH");
+        const QByteArray browser = qgetenv("BROWSER");
+        const QByteArray defaultBrowser = qgetenv("DEFAULT_BROWSER");
+        qputenv("PATH", empty.path().toLocal8Bit());
+        qunsetenv("BROWSER");
+        qunsetenv("DEFAULT_BROWSER");
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        const bool opened = SystemOpener::openURL(QUrl(address));
+        qputenv("PATH", path);
+        if (!browser.isNull())
+            qputenv("BROWSER", browser);
+        if (!defaultBrowser.isNull())
+            qputenv("DEFAULT_BROWSER", defaultBrowser);
+        QVERIFY(!opened);
     }
 };
 

@@ -13,8 +13,10 @@
 #include "TestImages.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -101,12 +103,22 @@ private slots:
         QTest::addColumn<FeedbackOutbox::Outcome>("outcome");
         using O = FeedbackOutbox::Outcome;
         QTest::newRow("no service") << "" << 0 << O::KeptNoService;
-        QTest::newRow("not http") << "ftp://127.0.0.1/feedback" << 0 << O::KeptNoService;
+        QTest::newRow("not http") << "ftp://127.0.0.1/feedback" << 0 << O::KeptBadService;
+        QTest::newRow("no host") << "http:///feedback" << 0 << O::KeptBadService;
+        QTest::newRow("not an address") << "feedback service" << 0 << O::KeptBadService;
         QTest::newRow("accepted") << "server" << 200 << O::Sent;
         QTest::newRow("accepted, no content") << "server" << 204 << O::Sent;
         QTest::newRow("server error") << "server" << 500 << O::KeptNotSent;
         QTest::newRow("not found") << "server" << 404 << O::KeptNotSent;
         QTest::newRow("nobody listening") << "closed" << 0 << O::KeptNotSent;
+        // The service only points elsewhere: 301, 302 and 303 would turn the post into a GET without
+        // the message, so they are not followed; 307 and 308 carry the message on.
+        QTest::newRow("moved permanently") << "server" << 301 << O::KeptNotSent;
+        QTest::newRow("found") << "server" << 302 << O::KeptNotSent;
+        QTest::newRow("see other") << "server" << 303 << O::KeptNotSent;
+        QTest::newRow("temporary redirect") << "server" << 307 << O::Sent;
+        QTest::newRow("permanent redirect") << "server" << 308 << O::Sent;
+        QTest::newRow("redirect loop") << "loop" << 307 << O::KeptNotSent;
     }
     void messageIsKeptAndSentOnlyWhenTheServiceTakesIt()
     {
@@ -114,9 +126,17 @@ private slots:
         QFETCH(int, status);
         QFETCH(FeedbackOutbox::Outcome, outcome);
         QUrl address(service);
-        if (service == u"server") {
+        const bool redirect = status >= 300 && status < 400;
+        if (service == u"server" || service == u"loop") {
             address = server->url(QStringLiteral("/feedback"));
-            server->setBody(QStringLiteral("/feedback"), status == 204 ? QByteArray() : "ok", status);
+            TestContentServer::Response answer;
+            answer.status = status;
+            answer.body = status == 204 ? QByteArray() : "ok";
+            if (redirect) {
+                answer.headers = {{"Location", service == u"loop" ? "/feedback" : "/took"}};
+                server->setBody(QStringLiteral("/took"), "ok", 200);
+            }
+            server->setResponse(QStringLiteral("/feedback"), answer);
         } else if (service == u"closed") {
             address =
                 QUrl(QStringLiteral("http://127.0.0.1:%1/feedback").arg(TestContentServer::closedPort()));
@@ -131,6 +151,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
         QCOMPARE(finished[0][0].value<FeedbackOutbox::Outcome>(), outcome);
         QCOMPARE(feedback->statusText(), FeedbackViewController::textForOutcome(outcome));
+        // A set address that cannot be used is not reported as no address at all.
+        QCOMPARE(feedback->statusText().contains(QStringLiteral("未设置反馈服务地址")),
+                 outcome == FeedbackOutbox::Outcome::KeptNoService);
 
         // Kept whatever happened to the post, and marked sent only when it was.
         const QStringList kept = keptMessages();
@@ -145,7 +168,21 @@ private slots:
         QCOMPARE(photo.readAll(), chosen.readAll());
 
         const QList<TestContentServer::Upload> uploads = server->uploads();
-        QCOMPARE(uploads.size(), service == u"server" ? 1 : 0);
+        const bool carriedOn = status == 307 || status == 308;
+        const int posts = service == u"loop"     ? 1 + FeedbackOutbox::kMaxRedirects
+                          : service != u"server" ? 0
+                          : carriedOn            ? 2
+                                                 : 1;
+        QCOMPARE(uploads.size(), posts);
+        // Nothing but the posts reached the service (no GET of a redirect's target).
+        QCOMPARE(server->requestCount(QStringLiteral("/took")), carriedOn && service == u"server" ? 1 : 0);
+        for (const TestContentServer::Upload& upload : uploads) {
+            QCOMPARE(upload.parts.value(QStringLiteral("text")),
+                     QStringLiteral("相册打不开 & 100% %1").toUtf8());
+            QCOMPARE(upload.path, uploads.size() == 2 && &upload == &uploads.last()
+                                      ? QStringLiteral("/took")
+                                      : QStringLiteral("/feedback"));
+        }
         if (!uploads.isEmpty()) {
             QVERIFY(uploads[0].contentType.startsWith("multipart/form-data"));
             QCOMPARE(uploads[0].parts.value(QStringLiteral("text")),
@@ -157,6 +194,31 @@ private slots:
         // A kept message leaves the form empty.
         QVERIFY(feedback->messageText().isEmpty());
         QVERIFY(!feedback->hasPhoto());
+    }
+
+    // The service took the message but its outbox mark cannot be written: the screen says it was
+    // sent, so the user does not send it a second time.
+    void acceptedMessageThatCannotBeMarkedSaysSent()
+    {
+        TestContentServer::Response held;
+        held.stall = true;
+        server->setResponse(QStringLiteral("/feedback"), held);
+        component.setServiceAddress(server->url(QStringLiteral("/feedback")));
+        present();
+        feedback->setMessageText(QStringLiteral("好"));
+        QSignalSpy finished(feedback.data(), &FeedbackViewController::sendFinished);
+        feedback->send();
+        QTRY_COMPARE_WITH_TIMEOUT(server->stalledCount(), 1, 10000);
+        // The kept record is replaced by a folder: it can be neither read nor written.
+        const QStringList kept = keptMessages();
+        QCOMPARE(kept.size(), 1);
+        const QString record = FeedbackOutbox::folder() + u'/' + kept[0] + QStringLiteral("/message.json");
+        QVERIFY(QFile::remove(record));
+        QVERIFY(QDir().mkdir(record));
+        server->releaseStalled();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        QCOMPARE(finished[0][0].value<FeedbackOutbox::Outcome>(), FeedbackOutbox::Outcome::Sent);
+        QCOMPARE(feedback->statusText(), QStringLiteral("反馈已发送，谢谢！"));
     }
 
     void voiceMessageIsKeptAndPostedAsOggOpus()
@@ -336,6 +398,84 @@ private slots:
         QVERIFY(!root->presentedViewController());
         QTRY_VERIFY(!feedback);
         QVERIFY(root);
+    }
+
+    // The desktop's back keys close the screen as its close button does; while the photo dialog
+    // shows, they cancel the dialog first.
+    void backKeysClose_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+        QTest::newRow("Alt+Left") << int(Qt::Key_Left) << int(Qt::AltModifier);
+    }
+    void backKeysClose()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        present();
+        Window* window = screen->window();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+
+        photoButton()->click();
+        QPointer<QFileDialog> dialog = feedback->view()->findChild<QFileDialog*>();
+        QVERIFY(dialog);
+        QTest::keyClick(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_VERIFY(!dialog || !dialog->isVisible());
+        QCOMPARE(root->presentedViewController(), feedback.data());
+
+        QTest::keyClick(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        screen->clock().advance(1);
+        QVERIFY(!root->presentedViewController());
+    }
+
+    // The photo's file dialog is drawn inside the phone's window, below the screen's bar, and opens
+    // in the user's Pictures folder.
+    void photoDialogFitsTheWindowAndOpensInPictures()
+    {
+        QTemporaryDir config;
+        const QString pictures = config.filePath(QStringLiteral("我的图片"));
+        QVERIFY(QDir().mkpath(pictures));
+        QFile dirs(config.filePath(QStringLiteral("user-dirs.dirs")));
+        QVERIFY(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_PICTURES_DIR=\"" + pictures.toUtf8() + "\"\n");
+        dirs.close();
+        const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        present();
+        photoButton()->click();
+        if (savedConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", savedConfig);
+
+        auto* dialog = feedback->view()->findChild<QFileDialog*>();
+        QVERIFY(dialog);
+        QVERIFY(!dialog->isWindow());
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(QDir(dialog->directory()).canonicalPath(), QDir(pictures).canonicalPath());
+        const QRect inWindow(dialog->mapTo(screen->window(), QPoint(0, 0)), dialog->size());
+        QVERIFY(screen->window()->rect().contains(inWindow));
+        QVERIFY(inWindow.top() >= 64);
+        // What the window shows in its middle is the dialog.
+        QWidget* hit = screen->window()->childAt(screen->window()->rect().center());
+        QVERIFY(hit == dialog || dialog->isAncestorOf(hit));
+        // A second tap while it shows opens no second dialog.
+        photoButton()->click();
+        QCOMPARE(feedback->view()->findChildren<QFileDialog*>().size(), 1);
+        dialog->reject();
+    }
+
+private:
+    QPushButton* photoButton() const
+    {
+        const auto buttons = feedback->view()->findChildren<QPushButton*>();
+        for (QPushButton* button : buttons) {
+            if (button->text() == u"添加图片" || button->text() == u"更换图片")
+                return button;
+        }
+        return nullptr;
     }
 };
 

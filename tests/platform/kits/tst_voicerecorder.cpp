@@ -3,11 +3,16 @@
 // past the longest one.
 #include "platform/kits/VoiceRecorder.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
 
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 // Delivers bytes the test pushes, with readyRead, as an audio source's device does.
@@ -109,6 +114,63 @@ private slots:
         recorder.stop();
         QCOMPARE(recorder.durationMilliseconds(), 500);
         QVERIFY(recorder.recording() != first);
+    }
+
+    // Without a sound server there is no microphone, and asking prints nothing.
+    void noSoundServerMeansNoMicrophoneQuietly()
+    {
+        QTemporaryDir runtime;
+        const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray savedServer = qgetenv("PULSE_SERVER");
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        qunsetenv("PULSE_SERVER");
+        const bool systemSocket =
+            QFileInfo::exists(QStringLiteral("/run/user/%1/pulse/native").arg(getuid())) ||
+            QFileInfo::exists(QStringLiteral("/run/pulse/native")) ||
+            QFileInfo::exists(QStringLiteral("/var/run/pulse/native"));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        const bool reachable = VoiceRecorder::soundServerReachable();
+        const bool available = systemSocket || VoiceRecorder::microphoneAvailable();
+        VoiceRecorder recorder;
+        const bool started = systemSocket || recorder.start();
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+        if (!savedServer.isNull())
+            qputenv("PULSE_SERVER", savedServer);
+        if (systemSocket)
+            QSKIP("this machine has a system-wide sound server");
+        QVERIFY(!reachable);
+        QVERIFY(!available);
+        QVERIFY(!started);
+    }
+
+    // Re-recording when the new recording cannot start keeps the message recorded before.
+    void failedStartKeepsTheEarlierRecording_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("no microphone") << QStringLiteral("microphone");
+        QTest::newRow("no input device") << QStringLiteral("device");
+    }
+    void failedStartKeepsTheEarlierRecording()
+    {
+        QFETCH(QString, how);
+        FakeMicrophone mic;
+        VoiceRecorder recorder;
+        QVERIFY(recorder.startFrom(&mic));
+        mic.push(samples(16000));
+        recorder.stop();
+        const QByteArray first = recorder.recording();
+        QVERIFY(first.startsWith("OggS"));
+        if (how == u"microphone") {
+            VoiceRecorder::setMicrophoneAvailableOverride(false);
+            const bool started = recorder.start();
+            VoiceRecorder::setMicrophoneAvailableOverride(std::nullopt);
+            QVERIFY(!started);
+        } else {
+            QVERIFY(!recorder.startFrom(nullptr));
+        }
+        QVERIFY(!recorder.isRecording());
+        QCOMPARE(recorder.recording(), first);
+        QCOMPARE(recorder.durationMilliseconds(), 1000);
     }
 };
 

@@ -186,6 +186,68 @@ private slots:
         QVERIFY(answers.isEmpty());
     }
 
+    // On every device profile each button of a tall menu or alert can be reached and chosen by touch:
+    // the panel starts with its title below the status bar and scrolls when taller than the window.
+    void everyButtonReachableOnEveryProfile_data()
+    {
+        QTest::addColumn<QSize>("points");
+        QTest::addColumn<bool>("sheet");
+        QTest::addColumn<int>("others");
+        const QList<QSize> profiles{{320, 480}, {320, 568}, {375, 667}, {414, 736}};
+        for (const QSize& p : profiles) {
+            const QByteArray name = QByteArray::number(p.width()) + "x" + QByteArray::number(p.height());
+            QTest::newRow((name + " share menu").constData()) << p << true << 8;
+            QTest::newRow((name + " short menu").constData()) << p << true << 3;
+            QTest::newRow((name + " alert with many buttons").constData()) << p << false << 12;
+        }
+    }
+    void everyButtonReachableOnEveryProfile()
+    {
+        QFETCH(QSize, points);
+        QFETCH(bool, sheet);
+        QFETCH(int, others);
+        fixture->setDevice(DeviceProfile(points, points * 2, QStringLiteral("8.0")),
+                           ScreenTestFixture::FitWindowToDevice);
+        QStringList titles;
+        for (int i = 0; i < others; ++i)
+            titles << QStringLiteral("分享到第%1个网络").arg(i + 1);
+        const int count = others + 1;
+        for (int index = 0; index < count; ++index) {
+            answers.clear();
+            AlertController* alert =
+                sheet ? AlertController::showActionSheet(nullptr, QStringLiteral("内容分享"), titles,
+                                                         QStringLiteral("取消"), recorder())
+                      : AlertController::showAlert(nullptr, QStringLiteral("内容分享"), QString(20, u'长'),
+                                                   QStringLiteral("取消"), titles, recorder());
+            QVERIFY(alert);
+            QCOMPARE(alert->geometry(), window()->rect());
+            const QRectF visible = alert->visibleRect();
+            QVERIFY(visible.top() >= 0 && visible.bottom() <= points.height());
+            if (index == 0) {
+                // The first button is on screen from the start, below the status bar.
+                QVERIFY(alert->scrollRange() == 0 || visible.top() >= 20);
+                QVERIFY(visible.contains(alert->buttonRect(sheet ? 0 : 1)));
+            }
+            // Drag the panel until the button is on screen, as a finger would.
+            for (int step = 0; step < 40 && !visible.contains(alert->buttonRect(index)); ++step) {
+                const bool below = alert->buttonRect(index).center().y() > visible.center().y();
+                const QPoint from = visible.center().toPoint();
+                const QPoint to = from + QPoint(0, below ? -60 : 60);
+                QTest::mousePress(window()->windowHandle(), Qt::LeftButton, {}, from);
+                for (int move = 1; move <= 6; ++move)
+                    QTest::mouseMove(window()->windowHandle(), from + (to - from) * move / 6);
+                QTest::mouseRelease(window()->windowHandle(), Qt::LeftButton, {}, to);
+                QVERIFY2(answers.isEmpty(), "a drag chose a button");
+            }
+            QVERIFY(visible.contains(alert->buttonRect(index)));
+            const QPoint centre = alert->buttonRect(index).center().toPoint();
+            QCOMPARE(window()->childAt(centre), alert);
+            tap(centre);
+            QCOMPARE(answers, QList<int>{index});
+            QVERIFY(!AlertController::current());
+        }
+    }
+
     void followsTheWindowSize()
     {
         auto* sheet =

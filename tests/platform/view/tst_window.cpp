@@ -103,6 +103,8 @@ private slots:
     void firstWebViewKeepsTheWindowsSurface();
     void backKeysPressTheTopScreensBackButton_data();
     void backKeysPressTheTopScreensBackButton();
+    void keepsTheDeviceSizeWhenResizedFromOutside_data();
+    void keepsTheDeviceSizeWhenResizedFromOutside();
 
 private:
     void open(ViewController* root)
@@ -308,6 +310,33 @@ void tst_Window::backKeysPressTheTopScreensBackButton()
     // Escape answers an alert's cancel button; Alt+Left leaves the alert alone.
     if (state == QLatin1String("alert"))
         QCOMPARE(cancelled, key == Qt::Key_Escape);
+}
+
+// A window manager that ignores the size hints resizes the window anyway: the window goes back to
+// the device's size, so its screens fill it with no blank strip beside them.
+void tst_Window::keepsTheDeviceSizeWhenResizedFromOutside_data()
+{
+    QTest::addColumn<QSize>("outside");
+    QTest::newRow("wider and taller") << QSize(700, 900);
+    QTest::newRow("smaller") << QSize(200, 300);
+}
+
+void tst_Window::keepsTheDeviceSizeWhenResizedFromOutside()
+{
+    QFETCH(QSize, outside);
+    QStringList log;
+    open(new RecordingScreen(QStringLiteral("root"), &log));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    const QSize device = DeviceProfile::current().bounds().size();
+    m_window->windowHandle()->resize(outside);
+    QTRY_COMPARE(m_window->windowHandle()->size(), device);
+    QCOMPARE(m_window->size(), device);
+    // The root screen still covers the whole window: a point at its far corner is on it.
+    const QPoint corner(device.width() - 1, device.height() - 1);
+    QWidget* hit = m_window->childAt(corner);
+    QVERIFY(hit);
+    QVERIFY(hit == m_window->rootViewController()->view() ||
+            m_window->rootViewController()->view()->isAncestorOf(hit));
 }
 
 QTEST_MAIN(tst_Window)

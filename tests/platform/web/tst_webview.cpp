@@ -103,6 +103,7 @@ private slots:
     void profileIsLockedDown();
     void pagesGetNoPermissionsNoDialogsNoLogInsNoDownloads();
     void picturesCannotBeDraggedOutOfAPage();
+    void tallPagesShowNoScrollBar();
 
 private:
     void loadAndWait(const QUrl& url);
@@ -693,6 +694,22 @@ void tst_WebView::picturesCannotBeDraggedOutOfAPage()
                        " document.querySelector('img').dispatchEvent(e); return e.defaultPrevented + ' ' + "
                        "document.title; })()");
     QCOMPARE(evaluate(drag), QVariant(QStringLiteral("true heard")));
+}
+
+// A page taller than the view scrolls without a desktop scroll bar: the page has the view's whole
+// width, and the view's right edge shows the page, not a bar.
+void tst_WebView::tallPagesShowNoScrollBar()
+{
+    m_server.setBody(QStringLiteral("/tall.html"),
+                     page("tall", "<style>html, body { margin: 0; background: rgb(255, 255, 255); }</style>"
+                                  "<div style='height: 5000px'></div>"));
+    loadAndWait(m_server.url(QStringLiteral("/tall.html")));
+    QCOMPARE(evaluate(QStringLiteral("document.documentElement.scrollHeight > window.innerHeight")),
+             QVariant(true));
+    const QVariant barWidth =
+        evaluate(QStringLiteral("window.innerWidth - document.documentElement.clientWidth"));
+    QVERIFY(barWidth.isValid());
+    QCOMPARE(barWidth.toInt(), 0);
 }
 
 QTEST_MAIN(tst_WebView)
