@@ -5,6 +5,11 @@ PORT ?= 8642
 CONTENT ?= $(BUILD)/sample-content
 DEVICE ?= 375x667
 WERROR ?= OFF
+# `make fuzz`: seconds per harness, harnesses run at once, which harnesses (all when empty).
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 180
+FUZZ_PARALLEL ?= 3
+FUZZ ?=
 
 # What `make run` needs: the application and the sample content generator and server.
 RUN_TARGETS = lumivista lumivista-content-generate lumivista-content-server
@@ -16,7 +21,7 @@ MAKEFLAGS += --no-print-directory
 # changed); an existing folder keeps the generator it was made with.
 GENERATOR := $(if $(shell command -v ninja 2>/dev/null),-G Ninja,)
 
-.PHONY: setup configure build app run test bench format clean
+.PHONY: setup configure build app run test bench fuzz format clean
 
 # Checked again only when the package list or the installed packages changed since the last check.
 setup:
@@ -50,8 +55,18 @@ run: app
 bench: build
 	@bash scripts/bench "$(BUILD)"
 
+# The fuzz harnesses of tests/fuzz built with clang, libFuzzer and the sanitizers in their own build
+# folder, then each run for FUZZ_SECONDS (see README.md, "Fuzzing").
+fuzz:
+	@bash scripts/setup --fuzz
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+		-DLUMIVISTA_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target \
+		$(patsubst %,fuzz_%,$(or $(FUZZ),$(patsubst tests/fuzz/fuzz_%.cpp,%,$(wildcard tests/fuzz/fuzz_*.cpp))))
+	@bash scripts/fuzz "$(FUZZ_BUILD)" "$(FUZZ_SECONDS)" "$(FUZZ_PARALLEL)" $(FUZZ)
+
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) build-asan
+	rm -rf $(BUILD) build-asan $(FUZZ_BUILD)
