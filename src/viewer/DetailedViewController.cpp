@@ -416,6 +416,7 @@ PicturePage* DetailedViewController::buildPage(int index)
     style.placeholder = bigwait;
     style.spinner = true;
     style.progressive = true;
+    style.failedText = QStringLiteral("图片加载失败");
     auto* page = new PicturePage(index, PictureRecord::fromAlbum(picListArray.at(index)), style,
                                  pageFrames(index, false), picScrollView->contentView(), this, this);
     xScrollview = page->zoomView();

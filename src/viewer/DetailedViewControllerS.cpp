@@ -250,8 +250,10 @@ PicturePage* DetailedViewControllerS::buildPage(int index)
         return nullptr;
     // Every favourite is a picture page of its thumb, also one stored from a web page. The page shows
     // the black background until its picture is there.
-    auto* page = new PicturePage(index, PictureRecord::fromFavourite(*record), PicturePage::Style(),
-                                 pageFrames(index), picScrollView->contentView(), this, this);
+    PicturePage::Style style;
+    style.failedText = QStringLiteral("圖片加載失敗");
+    auto* page = new PicturePage(index, PictureRecord::fromFavourite(*record), style, pageFrames(index),
+                                 picScrollView->contentView(), this, this);
     xScrollview = page->zoomView();
     imageView = page->imageView();
     connect(page, &PicturePage::singleTapped, this, &DetailedViewControllerS::xianshiYincangTopBottom);

@@ -29,6 +29,8 @@ public:
         QPixmap placeholder;
         bool spinner = false;
         bool progressive = false;
+        // Shown on the page when its picture cannot be loaded; a tap then tries again.
+        QString failedText;
     };
     // The page's frames, in the pager's content, its zoom view and its image view.
     struct Frames
@@ -52,7 +54,7 @@ public:
     // Loads the picture at the size the page shows it, or with every pixel once it was zoomed into.
     // `ahead` when the page is far from the one on screen.
     void load(bool ahead = false);
-    // Whether the picture has been asked for with every pixel (the page was zoomed in).
+    // Whether the picture is asked for with every pixel (the page is zoomed in).
     bool isFullResolution() const { return m_fullResolution; }
     // The picture arrived whole and shows: not the placeholder, not a part of it.
     bool isLoaded() const { return m_loaded; }
@@ -60,7 +62,8 @@ public:
     // Back to scale 1 and laid out for new frames (a rotation).
     void layout(const Frames& frames);
     void resetZoom(bool animated);
-    // The owner's zoom view reported a zoom: zoomed in, the page needs every pixel.
+    // The owner's zoom view reported a zoom: zoomed in, the page needs every pixel; back at scale 1
+    // it shows its display-size decode again and lets the full one go.
     void zoomed();
     // The rectangle a double tap zooms to: the page's size divided by `scale`, centred on `center`.
     QRectF zoomRectForScaleWithCenter(float scale, const QPointF& center) const;
