@@ -47,9 +47,8 @@ PicturePage::PicturePage(int index, const PictureRecord& record, const Style& st
     connect(doubleTap, &GestureRecognizer::triggered, this, &PicturePage::handleDoubleTap);
     connect(singleTap, &GestureRecognizer::triggered, this, [this] {
         if (m_image && m_image->loadState() == ImageView::LoadState::Failed)
-            load(); // a picture that failed is tried again
-        else
-            emit singleTapped(m_index);
+            load(); // a picture that failed is tried again; the tap acts as usual too
+        emit singleTapped(m_index);
     });
 }
 

@@ -29,7 +29,7 @@ public:
         QPixmap placeholder;
         bool spinner = false;
         bool progressive = false;
-        // Shown on the page when its picture cannot be loaded; a tap then tries again.
+        // Shown on the page when its picture cannot be loaded; a single tap then also tries again.
         QString failedText;
     };
     // The page's frames, in the pager's content, its zoom view and its image view.

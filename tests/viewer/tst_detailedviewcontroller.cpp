@@ -723,17 +723,14 @@ void tst_DetailedViewController::failedPictureSaysSoAndATapTriesAgain()
     QCOMPARE(image->loadState(), ImageView::LoadState::Failed);
     QCOMPARE(image->failureText(), QStringLiteral("图片加载失败"));
 
-    // A tap on the page asks again (once the time for a second tap has run out), and does not
-    // toggle the bars.
+    // A tap on the page asks again (once the time for a second tap has run out).
     QImage photo(1280, 960, QImage::Format_RGB32);
     photo.fill(Qt::darkCyan);
     m_server->setBody(QStringLiteral("/f0.jpg"), encodedImage(photo, "JPEG"), 200, "image/jpeg");
-    const bool barsHidden = m_viewer->topAndBottomIsHidden;
     tap(image, QPoint(160, 100), false);
     m_clock->advance(TapGestureRecognizer::doubleTapSeconds() + 0.1);
     QTRY_COMPARE_WITH_TIMEOUT(image->image().size(), QSize(640, 480), kAnswerTimeout);
     QCOMPARE(image->loadState(), ImageView::LoadState::Shown);
-    QCOMPARE(m_viewer->topAndBottomIsHidden, barsHidden);
     QCOMPARE(m_server->requestCount(QStringLiteral("/f0.jpg")), 2);
 }
 
@@ -886,7 +883,8 @@ void tst_DetailedViewController::rotationDecodesPicturesForTheirNewSize()
     waitForPages(3);
     QTRY_COMPARE_WITH_TIMEOUT(m_viewer->spinnerAt(0) || m_viewer->spinnerAt(1) || m_viewer->spinnerAt(2),
                               false, kAnswerTimeout);
-    // Zoomed in, page 1 has every pixel, and keeps them whatever the orientation.
+    // Zoomed in, page 1 has every pixel; a rotation sets it back to scale 1, where it shows a decode
+    // of its new size like the others.
     m_viewer->zoomViewAt(1)->setZoomScale(2);
     QTRY_COMPARE_WITH_TIMEOUT(m_viewer->imageViewAt(1)->image().size(), QSize(1280, 960), kAnswerTimeout);
 
@@ -895,13 +893,13 @@ void tst_DetailedViewController::rotationDecodesPicturesForTheirNewSize()
     QCOMPARE(m_viewer->imageViewAt(0)->image().size(), QSize(640, 480));
     QVERIFY(m_window->rotateTo(DeviceProfile::LandscapeRight));
     m_clock->advance(1);
-    for (int i : {0, 2})
+    for (int i : {0, 1, 2})
         QTRY_COMPARE_WITH_TIMEOUT(m_viewer->imageViewAt(i)->image().size(), QSize(853, 640), kAnswerTimeout);
+    QVERIFY(!m_viewer->isFullResolution(1));
     QVERIFY(m_window->rotateTo(DeviceProfile::Portrait));
     m_clock->advance(1);
-    for (int i : {0, 2})
+    for (int i : {0, 1, 2})
         QTRY_COMPARE_WITH_TIMEOUT(m_viewer->imageViewAt(i)->image().size(), QSize(640, 480), kAnswerTimeout);
-    QCOMPARE(m_viewer->imageViewAt(1)->image().size(), QSize(1280, 960));
     // All of it from the caches.
     for (int i = 0; i < 3; ++i)
         QCOMPARE(m_server->requestCount(QStringLiteral("/t%1.jpg").arg(i)), 1);
