@@ -3,6 +3,7 @@
 // a pager of full-screen pictures depends on, and how many decoded bytes each picture then holds.
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/Storage.h"
+#include "platform/net/ImageDecoder.h"
 #include "platform/net/ImageLoader.h"
 #include "platform/view/ImageView.h"
 
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QColorSpace>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -20,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -48,6 +51,58 @@ double loadAll(ImageLoader& loader, const std::vector<QUrl>& urls,
     }
     loop.exec();
     return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+QByteArray jpegOf(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 85);
+    return bytes;
+}
+
+// What converting to sRGB adds to a display-size decode: the same photos decoded once tagged Display P3
+// (converted) and once untagged (nothing to convert), alternately, on this thread.
+void measureSRgbConversion()
+{
+    constexpr int kPhotos = 6;
+    constexpr int kRounds = 8;
+    std::vector<QByteArray> tagged;
+    std::vector<QByteArray> untagged;
+    for (int i = 0; i < kPhotos; ++i) {
+        QImage image = QImage::fromData(photoJpeg(100 + i));
+        untagged.push_back(jpegOf(image));
+        image.setColorSpace(QColorSpace::DisplayP3);
+        tagged.push_back(jpegOf(image));
+    }
+    const ImageDecoder::Target target{ImageDecoder::Fit::AspectFit, QSize(750, 1334)};
+    std::vector<double> withConversion;
+    std::vector<double> without;
+    for (int round = 0; round < kRounds; ++round) {
+        for (int i = 0; i < kPhotos; ++i) {
+            for (const auto& [bytes, times] :
+                 {std::pair{&tagged[i], &withConversion}, std::pair{&untagged[i], &without}}) {
+                QElapsedTimer timer;
+                timer.start();
+                const ImageDecoder::Result result = ImageDecoder::decode(*bytes, target);
+                times->push_back(double(timer.nsecsElapsed()) / 1e6);
+                if (result.image.isNull())
+                    std::printf("sRGB conversion: a decode FAILED\n");
+            }
+        }
+    }
+    const double base = median(without);
+    const double converted = median(withConversion);
+    std::printf("display-size decode of a 1280 x 960 JPEG: %.2f ms untagged, %.2f ms Display P3 (median)\n",
+                base, converted);
+    std::printf("srgb-convert-share: %.3f\n", base > 0 ? (converted - base) / base : 0.0);
 }
 
 } // namespace
@@ -104,6 +159,7 @@ int main(int argc, char** argv)
         else
             std::printf("decoded-mb-per-picture: %.2f\n", double(decoded) / kPictures / 1e6);
     }
+    measureSRgbConversion();
     Storage::setCachesFolderOverride(QString());
     return 0;
 }

@@ -291,6 +291,7 @@ ViewerPage* DetailedViewController::buildPage(int index, int distance)
     style.placeholder = m_bigwait;
     style.spinner = true;
     style.progressive = true;
+    style.failedText = QStringLiteral("图片加载失败");
     return new PicturePage(index, PictureRecord::fromAlbum(record), style,
                            PicturePage::framesFor(geometry(), index, hengPing(), false), content, this);
 }

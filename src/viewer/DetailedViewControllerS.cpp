@@ -104,6 +104,7 @@ ViewerPage* DetailedViewControllerS::buildPage(int index, int)
     // every download.
     PicturePage::Style style;
     style.dropsDecodes = true;
+    style.failedText = QStringLiteral("圖片加載失敗");
     return new PicturePage(index, PictureRecord::fromFavourite(*record), style,
                            PicturePage::framesFor(geometry(), index, hengPing(), false),
                            picScrollView()->contentView(), this);

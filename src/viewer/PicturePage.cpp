@@ -35,6 +35,7 @@ PicturePage::PicturePage(int index, const PictureRecord& record, const Style& st
     image->setBackgroundColor(Qt::black);
     image->setUserInteractionEnabled(true);
     image->setContentMode(ImageView::ContentMode::ScaleAspectFit);
+    image->setFailureText(style.failedText);
     image->show();
     if (style.spinner) {
         auto* spinner = new Spinner(Spinner::White, image);
@@ -47,7 +48,11 @@ PicturePage::PicturePage(int index, const PictureRecord& record, const Style& st
     auto* doubleTap = new TapGestureRecognizer(image, 2);
     singleTap->requireGestureRecognizerToFail(doubleTap);
     connect(doubleTap, &GestureRecognizer::triggered, this, &PicturePage::handleDoubleTap);
-    connect(singleTap, &GestureRecognizer::triggered, this, [this] { emit singleTapped(this->index()); });
+    connect(singleTap, &GestureRecognizer::triggered, this, [this] {
+        if (m_image && m_image->loadState() == ImageView::LoadState::Failed)
+            load(); // a picture that failed is tried again; the tap acts as usual too
+        emit singleTapped(this->index());
+    });
 }
 
 PicturePage::~PicturePage()
@@ -165,11 +170,17 @@ void PicturePage::resetZoom(bool animated)
 
 void PicturePage::zoomed()
 {
-    // A picture is decoded at the size its page shows it; zoomed in, it needs every pixel. Once
-    // decoded in full it stays so: back at scale 1 the full picture simply shows smaller.
-    if (!m_zoom || m_zoom->zoomScale() <= 1.0 || m_fullResolution)
+    // A picture is decoded at the size its page shows it; zoomed in, it needs every pixel. Back at
+    // scale 1 a picture of the drawn size shows again: the full one drawn small breaks fine lines
+    // into dashes, and it holds memory no page needs now.
+    if (!m_zoom || m_image.isNull() || (m_zoom->zoomScale() > 1.0) == m_fullResolution)
         return;
-    m_fullResolution = true;
+    if (m_fullResolution) {
+        ImageLoadOptions full;
+        full.fullResolution = true;
+        ImageLoader::shared().removeFromMemoryCache(*m_image, pictureUrl(), full);
+    }
+    m_fullResolution = !m_fullResolution;
     load();
 }
 

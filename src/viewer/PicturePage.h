@@ -34,6 +34,8 @@ public:
         // A released page takes its decodes (at its size, and every pixel once zoomed) out of the
         // memory cache.
         bool dropsDecodes = false;
+        // Shown on the page when its picture cannot be loaded; a single tap then also tries again.
+        QString failedText;
     };
     // The page's frames, in the pager's content, its zoom view and its image view.
     struct Frames
@@ -59,7 +61,8 @@ public:
     void load(bool ahead = false) override;
     void stopLoading() override;
     bool isReporting() const override { return m_reporting > 0; }
-    // Whether the picture has been asked for with every pixel (the page was zoomed in).
+    // Whether the picture is asked for with every pixel (the page is zoomed in); back at scale 1 the
+    // page shows its display-size decode again and lets the full one go.
     bool isFullResolution() const { return m_fullResolution; }
     // The picture arrived whole and shows: not the placeholder, not a part of it.
     bool isLoaded() const { return m_loaded; }

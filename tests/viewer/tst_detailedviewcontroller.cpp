@@ -92,6 +92,8 @@ private slots:
     void doubleTapZoomsAndBack();
     void pinchIsCappedAtFive();
     void picturesDecodeAtDisplaySizeAndInFullWhenZoomed();
+    void zoomRoundTripDrawsFineLinesSmooth();
+    void failedPictureSaysSoAndATapTriesAgain();
     void returningShowsTheFirstPicturesFromMemory();
     void singleTapWaitsForTheDoubleTap();
     void captionLinks();
@@ -624,6 +626,70 @@ void tst_DetailedViewController::picturesDecodeAtDisplaySizeAndInFullWhenZoomed(
     QVERIFY(!m_viewer->isFullResolution(1));
 }
 
+// Vertical one-pixel lines, black and white, about eight picture pixels to each pixel drawn at scale 1:
+// drawn right they blend into an even grey; the full decode drawn that small breaks them into stripes.
+void tst_DetailedViewController::zoomRoundTripDrawsFineLinesSmooth()
+{
+    QImage grating(2600, 1950, QImage::Format_RGB32);
+    for (int y = 0; y < grating.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(grating.scanLine(y));
+        for (int x = 0; x < grating.width(); ++x)
+            line[x] = x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+    }
+    QJsonArray list = photoAlbum(QStringLiteral("g"), 1);
+    m_server->setBody(QStringLiteral("/g0.jpg"), encodedImage(grating, "PNG"), 200, "image/png");
+    open(album(list));
+    waitForPages(1);
+    ImageView* image = m_viewer->imageViewAt(0);
+    QTRY_COMPARE_WITH_TIMEOUT(image->image().size(), QSize(640, 480), kAnswerTimeout);
+    const auto stripes = [image] {
+        // The picture is drawn 320 x 240 points in the middle of the 320 x 448 view: its middle row.
+        const QImage shot = image->grab().toImage();
+        int lightest = 0;
+        int darkest = 255;
+        for (int x = 8; x < 312; ++x) {
+            const int grey = qGray(shot.pixel(x, 224));
+            lightest = std::max(lightest, grey);
+            darkest = std::min(darkest, grey);
+        }
+        return lightest - darkest;
+    };
+    QVERIFY2(stripes() < 24, qPrintable(QString::number(stripes())));
+
+    m_viewer->zoomViewAt(0)->setZoomScale(2);
+    QTRY_COMPARE_WITH_TIMEOUT(image->image().size(), QSize(2600, 1950), kAnswerTimeout);
+    const qint64 zoomedCost = ImageLoader::shared().memoryCacheCost();
+    m_viewer->zoomViewAt(0)->setZoomScale(1);
+    QVERIFY(!m_viewer->isFullResolution(0));
+    QTRY_COMPARE_WITH_TIMEOUT(image->image().size(), QSize(640, 480), kAnswerTimeout);
+    QVERIFY2(stripes() < 24, qPrintable(QString::number(stripes())));
+    // The full decode has gone from memory; the display-size one was there all along.
+    QCOMPARE(ImageLoader::shared().memoryCacheCost(), zoomedCost - qint64(2600) * 1950 * 4);
+    QCOMPARE(m_server->requestCount(QStringLiteral("/g0.jpg")), 1);
+}
+
+void tst_DetailedViewController::failedPictureSaysSoAndATapTriesAgain()
+{
+    QJsonArray list = photoAlbum(QStringLiteral("f"), 1);
+    m_server->setBody(QStringLiteral("/f0.jpg"), "<html>not here</html>", 404, "text/html");
+    open(album(list));
+    waitForPages(1);
+    ImageView* image = m_viewer->imageViewAt(0);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_viewer->spinnerAt(0), kAnswerTimeout);
+    QCOMPARE(image->loadState(), ImageView::LoadState::Failed);
+    QCOMPARE(image->failureText(), QStringLiteral("图片加载失败"));
+
+    // A tap on the page asks again (once the time for a second tap has run out).
+    QImage photo(1280, 960, QImage::Format_RGB32);
+    photo.fill(Qt::darkCyan);
+    m_server->setBody(QStringLiteral("/f0.jpg"), encodedImage(photo, "JPEG"), 200, "image/jpeg");
+    tap(image, QPoint(160, 100), false);
+    m_clock->advance(TapGestureRecognizer::doubleTapSeconds() + 0.1);
+    QTRY_COMPARE_WITH_TIMEOUT(image->image().size(), QSize(640, 480), kAnswerTimeout);
+    QCOMPARE(image->loadState(), ImageView::LoadState::Shown);
+    QCOMPARE(m_server->requestCount(QStringLiteral("/f0.jpg")), 2);
+}
+
 void tst_DetailedViewController::returningShowsTheFirstPicturesFromMemory()
 {
     // Six pictures and a memory cache with room for two and a half of them: the page two away, loaded
@@ -806,7 +872,8 @@ void tst_DetailedViewController::rotationDecodesPicturesForTheirNewSize()
     waitForPages(3);
     QTRY_COMPARE_WITH_TIMEOUT(m_viewer->spinnerAt(0) || m_viewer->spinnerAt(1) || m_viewer->spinnerAt(2),
                               false, kAnswerTimeout);
-    // Zoomed in, page 1 has every pixel, and keeps them whatever the orientation.
+    // Zoomed in, page 1 has every pixel; a rotation sets it back to scale 1, where it shows a decode
+    // of its new size like the others.
     m_viewer->zoomViewAt(1)->setZoomScale(2);
     QTRY_COMPARE_WITH_TIMEOUT(m_viewer->imageViewAt(1)->image().size(), QSize(1280, 960), kAnswerTimeout);
 
@@ -815,13 +882,13 @@ void tst_DetailedViewController::rotationDecodesPicturesForTheirNewSize()
     QCOMPARE(m_viewer->imageViewAt(0)->image().size(), QSize(640, 480));
     QVERIFY(m_window->rotateTo(DeviceProfile::LandscapeRight));
     m_clock->advance(1);
-    for (int i : {0, 2})
+    for (int i : {0, 1, 2})
         QTRY_COMPARE_WITH_TIMEOUT(m_viewer->imageViewAt(i)->image().size(), QSize(853, 640), kAnswerTimeout);
+    QVERIFY(!m_viewer->isFullResolution(1));
     QVERIFY(m_window->rotateTo(DeviceProfile::Portrait));
     m_clock->advance(1);
-    for (int i : {0, 2})
+    for (int i : {0, 1, 2})
         QTRY_COMPARE_WITH_TIMEOUT(m_viewer->imageViewAt(i)->image().size(), QSize(640, 480), kAnswerTimeout);
-    QCOMPARE(m_viewer->imageViewAt(1)->image().size(), QSize(1280, 960));
     // All of it from the caches.
     for (int i = 0; i < 3; ++i)
         QCOMPARE(m_server->requestCount(QStringLiteral("/t%1.jpg").arg(i)), 1);

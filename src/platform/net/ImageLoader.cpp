@@ -14,6 +14,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <unordered_map>
 
@@ -59,11 +60,15 @@ QEvent::Type startDiskReadsEvent()
     return type;
 }
 
-// The size the view shows its image at, in device pixels.
-ImageDecoder::Target targetFor(const ImageView& view, const ImageLoadOptions& options)
+// The size the view shows its image at, in device pixels. A full-resolution decode takes at most
+// `fullBytes`: a picture larger than that is decoded at the largest size within it.
+ImageDecoder::Target targetFor(const ImageView& view, const ImageLoadOptions& options, qint64 fullBytes)
 {
-    if (options.fullResolution)
-        return {};
+    if (options.fullResolution) {
+        ImageDecoder::Target full;
+        full.maxBytes = fullBytes;
+        return full;
+    }
     const DeviceProfile& device = DeviceProfile::current();
     const double scale = device.portraitPoints().width() > 0
                              ? double(device.pixels().width()) / device.portraitPoints().width()
@@ -99,6 +104,7 @@ QString memoryKey(const QString& key, const QString& target)
 struct ImageLoader::Waiter
 {
     QPointer<ImageView> view;
+    QUrl url;
     Completion completion;
     Options options;
     ImageDecoder::Target target;
@@ -127,7 +133,9 @@ struct ImageLoader::Job
     // The whole picture, once read from disk or downloaded, kept while decodes for it may still start.
     QByteArray bytes;
     bool fromDisk = false;
-    bool storeOnDecode = false;  // downloaded bytes: the first decode that succeeds writes them to disk
+    // Downloaded bytes: the first decode that succeeds, whichever size it is for, writes them to disk
+    // (a decode refused for its size says nothing against the bytes). Shared with the decodes.
+    std::shared_ptr<std::atomic<bool>> pendingStore;
     quint64 bytesGeneration = 0; // bumped whenever `bytes` change: decodes of older bytes are stale
     QStringList decoding;        // decode targets running now
 };
@@ -203,9 +211,10 @@ void ImageLoader::setImageWithURL(ImageView* view, const QUrl& url, const QPixma
     const quint64 token = nextToken++;
     Waiter waiter;
     waiter.view = view;
+    waiter.url = url;
     waiter.completion = std::move(completion);
     waiter.options = options;
-    waiter.target = targetFor(*view, options);
+    waiter.target = targetFor(*view, options, fullDecodeBytes());
     waiter.targetKey = waiter.target.key();
     // A destroyed view ends its load like a cancel: its completion may refer to screens that went with it.
     // The view must not be touched then: QWidget announces its end from its own destructor, when the
@@ -241,10 +250,17 @@ void ImageLoader::setImageWithURL(ImageView* view, const QUrl& url, const QPixma
     }
     d->waiters.insert(token, waiter);
 
+    // A picture of this address stays shown when it is the placeholder (a sharper decode of it).
+    const bool keepsPicture = view->shownUrl() == url && !placeholder.isNull() &&
+                              placeholder.cacheKey() == view->image().cacheKey();
     if (previous)
         cancelToken(previous);
     view->setLoadToken(token);
     view->setImage(placeholder);
+    if (keepsPicture)
+        view->setLoadState(ImageView::LoadState::Shown, url);
+    else
+        view->setLoadState(ImageView::LoadState::Loading, {});
 
     if (!isSupported(url))
         post(token, {}, QStringLiteral("Unsupported address: %1").arg(url.toDisplayString()), false);
@@ -284,8 +300,12 @@ void ImageLoader::deliver(quint64 token, const QImage& image, const QString& err
         return;
     if (view->loadToken() == token)
         view->setLoadToken(0);
-    if (!image.isNull())
+    if (!image.isNull()) {
         view->setImage(image);
+        view->setLoadState(ImageView::LoadState::Shown, waiter.url);
+    } else if (view->shownUrl().isEmpty()) {
+        view->setLoadState(ImageView::LoadState::Failed, {});
+    }
     if (waiter.completion)
         waiter.completion(image, error, fromCache);
 }
@@ -298,8 +318,12 @@ void ImageLoader::cancelToken(quint64 token, ViewState viewState)
     const Waiter waiter = it.value();
     d->waiters.erase(it);
     disconnect(waiter.viewDestroyed);
-    if (viewState == ViewState::Alive && waiter.view && waiter.view->loadToken() == token)
+    if (viewState == ViewState::Alive && waiter.view && waiter.view->loadToken() == token) {
         waiter.view->setLoadToken(0);
+        const QUrl shown = waiter.view->shownUrl();
+        waiter.view->setLoadState(shown.isEmpty() ? ImageView::LoadState::None : ImageView::LoadState::Shown,
+                                  shown);
+    }
 
     Job* job = findJob(waiter.key, waiter.jobId);
     if (!job)
@@ -376,6 +400,7 @@ void ImageLoader::onDiskRead(const QString& key, quint64 jobId, const QByteArray
         job->stage = Job::Stage::Decoding;
         job->bytes = bytes;
         job->fromDisk = true;
+        job->pendingStore.reset();
         ++job->bytesGeneration;
         startDecodes(*job);
         dropJobIfIdle(key); // read for nobody: nothing to decode
@@ -468,7 +493,7 @@ void ImageLoader::onDownloaded(const QString& key, const QByteArray& data)
     job.stage = Job::Stage::Decoding;
     job.bytes = data;
     job.fromDisk = false;
-    job.storeOnDecode = true;
+    job.pendingStore = std::make_shared<std::atomic<bool>>(true);
     ++job.bytesGeneration;
     startDecodes(job);
 }
@@ -487,17 +512,19 @@ void ImageLoader::startDecodes(Job& job)
         const ImageDecoder::Target target = waiter.target;
         const QByteArray bytes = job.bytes;
         // The downloaded bytes themselves are kept, once, and only when they make a picture.
-        const QString storePath = std::exchange(job.storeOnDecode, false) ? job.filePath : QString();
-        d->pool.start([this, key, jobId, generation, targetKey, target, bytes, storePath] {
+        const QString storePath = job.pendingStore ? job.filePath : QString();
+        const std::shared_ptr<std::atomic<bool>> pendingStore = job.pendingStore;
+        d->pool.start([this, key, jobId, generation, targetKey, target, bytes, storePath, pendingStore] {
             ImageDecoder::Result decoded = ImageDecoder::decode(bytes, target);
-            if (!storePath.isEmpty() && !decoded.image.isNull())
+            if (pendingStore && !decoded.image.isNull() && pendingStore->exchange(false))
                 ImageDiskCache::store(storePath, bytes);
             const QImage image = decoded.image;
             const QString error = decoded.error;
+            const bool unreadable = decoded.failure == ImageDecoder::Failure::Unreadable;
             QMetaObject::invokeMethod(
                 this,
-                [this, key, jobId, generation, targetKey, image, error] {
-                    onDecoded(key, jobId, generation, targetKey, image, error);
+                [this, key, jobId, generation, targetKey, image, error, unreadable] {
+                    onDecoded(key, jobId, generation, targetKey, image, error, unreadable);
                 },
                 Qt::QueuedConnection);
         });
@@ -505,15 +532,16 @@ void ImageLoader::startDecodes(Job& job)
 }
 
 void ImageLoader::onDecoded(const QString& key, quint64 jobId, quint64 bytesGeneration, const QString& target,
-                            const QImage& image, const QString& error)
+                            const QImage& image, const QString& error, bool unreadable)
 {
     Job* job = findJob(key, jobId);
     if (!job || job->bytesGeneration != bytesGeneration || job->stage != Job::Stage::Decoding)
         return;
     job->decoding.removeAll(target);
-    if (image.isNull() && job->fromDisk) {
+    if (image.isNull() && job->fromDisk && unreadable) {
         // A damaged entry would fail every time: fetch the picture again. Decodes of the same bytes
-        // still running are stale from here on.
+        // still running are stale from here on. A picture refused only for its size is a good file:
+        // it stays, and serves its other sizes and whoever saves it.
         const QString path = job->filePath;
         d->pool.start([path] { ImageDiskCache::remove(path); });
         ++job->bytesGeneration;
@@ -643,7 +671,7 @@ void ImageLoader::clearMemory()
 
 void ImageLoader::removeFromMemoryCache(const ImageView& view, const QUrl& url, Options options)
 {
-    d->memory.remove(memoryKey(ImageDiskCache::key(url), targetFor(view, options).key()));
+    d->memory.remove(memoryKey(ImageDiskCache::key(url), targetFor(view, options, fullDecodeBytes()).key()));
 }
 
 qint64 ImageLoader::memoryCacheLimit() const
@@ -654,6 +682,12 @@ qint64 ImageLoader::memoryCacheLimit() const
 void ImageLoader::setMemoryCacheLimit(qint64 bytes)
 {
     d->memory.setMaxCost(bytes);
+}
+
+qint64 ImageLoader::fullDecodeBytes() const
+{
+    // Half the memory cache, so a zoomed picture leaves room for the pages around it.
+    return std::max<qint64>(1, d->memory.maxCost() / 2);
 }
 
 qint64 ImageLoader::memoryCacheCost() const

@@ -20,7 +20,8 @@ struct ImageLoadOptions
     // JPEGs included, appears when it is complete.
     bool progressiveDownload = false;
     // Decode every pixel of the picture, for a view that shows it larger than its frame (a picture the
-    // user zooms into). Otherwise the picture is decoded at the size the view shows it.
+    // user zooms into), as far as the memory budget allows (fullDecodeBytes()). Otherwise the picture
+    // is decoded at the size the view shows it.
     bool fullResolution = false;
     // The picture is loaded ahead of being looked at (a page far from the one on screen). In the memory
     // cache it gives way before every picture asked for without this flag, so loads ahead never push
@@ -99,6 +100,10 @@ public:
     // loaded ahead before the others.
     void setMemoryCacheLimit(qint64 bytes);
     qint64 memoryCacheCost() const;
+    // The most bytes a full-resolution decode takes: half the memory cache limit. A larger picture
+    // (and one beyond QImageReader's allocation limit) is decoded at a half, a quarter, ... of its
+    // size, the largest that fits.
+    qint64 fullDecodeBytes() const;
 
     // The longest time without any activity on a download before it fails, on the shared Clock.
     // 0 or less means no bound. Default 15 s. Applies to downloads that start afterwards.
@@ -141,8 +146,9 @@ private:
     void decodePartial(Job& job, const QByteArray& data);
     void onPartialDecoded(const QString& key, quint64 jobId, int scans, const QImage& image);
     void startDecodes(Job& job);
+    // `unreadable`: the bytes are no picture at all, as opposed to one refused for its size.
     void onDecoded(const QString& key, quint64 jobId, quint64 bytesGeneration, const QString& target,
-                   const QImage& image, const QString& error);
+                   const QImage& image, const QString& error, bool unreadable);
     // Answers the job's waiters for `target` (all of them when empty) and drops the job once nobody
     // waits and nothing runs for it any more.
     void answer(Job& job, const QString& target, const QImage& image, const QString& error);

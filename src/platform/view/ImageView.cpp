@@ -24,6 +24,8 @@ ImageView::ImageView(const QRectF& frame, QWidget* parent) : ImageView(parent)
 
 void ImageView::setImage(const QPixmap& image)
 {
+    // Whatever comes now is not known to be a loaded picture until the loader says so.
+    m_shownUrl.clear();
     m_image = image;
     updateGeometry();
     update();
@@ -32,6 +34,25 @@ void ImageView::setImage(const QPixmap& image)
 void ImageView::setImage(const QImage& image)
 {
     setImage(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
+}
+
+void ImageView::setLoadState(LoadState state, const QUrl& shownUrl)
+{
+    m_shownUrl = shownUrl;
+    if (state == m_loadState)
+        return;
+    const bool repaint = state == LoadState::Failed || m_loadState == LoadState::Failed;
+    m_loadState = state;
+    if (repaint && !m_failureText.isEmpty())
+        update();
+    emit loadStateChanged(state);
+}
+
+void ImageView::setFailureText(const QString& text)
+{
+    m_failureText = text;
+    if (m_loadState == LoadState::Failed)
+        update();
 }
 
 void ImageView::setContentMode(ContentMode mode)
@@ -161,6 +182,16 @@ QSize ImageView::sizeHint() const
 void ImageView::paintEvent(QPaintEvent* event)
 {
     View::paintEvent(event);
+    paintImage();
+    if (m_loadState == LoadState::Failed && !m_failureText.isEmpty()) {
+        QPainter painter(this);
+        painter.setPen(Qt::white);
+        painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, m_failureText);
+    }
+}
+
+void ImageView::paintImage()
+{
     const QPixmap pixmap = displayedPixmap();
     if (pixmap.isNull())
         return;

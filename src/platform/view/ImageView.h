@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPixmap>
 #include <QTimer>
+#include <QUrl>
 
 // A view that shows one image, scaled by its content mode, or plays a list of images as a frame
 // animation. Like the phone platform's image view it lets touches through unless told otherwise.
@@ -60,10 +61,31 @@ public:
     quint64 loadToken() const { return m_loadToken; }
     void setLoadToken(quint64 token) { m_loadToken = token; }
 
+    // Where the image loader's loads into this view stand. Failed means failed for good: the last load
+    // ended without a picture and the view shows none of its address (a sharper decode of a picture
+    // already shown that fails leaves it Shown). Set by the loader; a new load makes it Loading again.
+    enum class LoadState {
+        None,    // never loaded, or the load was cancelled before any picture showed
+        Loading, // a load runs and no picture of its address shows yet
+        Shown,   // a picture of the address shows
+        Failed,  // the load ended without a picture
+    };
+    LoadState loadState() const { return m_loadState; }
+    // The address whose picture the view shows (empty when it shows none, or a placeholder).
+    QUrl shownUrl() const { return m_shownUrl; }
+    void setLoadState(LoadState state, const QUrl& shownUrl);
+    // A short line drawn in the middle of the view while its load has failed (empty: none).
+    QString failureText() const { return m_failureText; }
+    void setFailureText(const QString& text);
+
+signals:
+    void loadStateChanged(ImageView::LoadState state);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void paintImage();
     double effectiveDuration() const;
     qint64 elapsedMs() const;
     QPixmap displayedPixmap() const;
@@ -81,4 +103,7 @@ private:
     // Only drives repainting; which frame shows is computed from the Clock.
     QTimer m_repaintTimer;
     quint64 m_loadToken = 0;
+    LoadState m_loadState = LoadState::None;
+    QUrl m_shownUrl;
+    QString m_failureText;
 };

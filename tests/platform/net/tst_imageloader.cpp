@@ -14,6 +14,8 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -138,6 +140,10 @@ private slots:
     void viewDestroyedMidLoadIsLeftAlone_data();
     void viewDestroyedMidLoadIsLeftAlone();
     void progressiveJpegShowsCompleteScansWhileDownloading();
+    void refusedFullDecodeKeepsTheFileAndThePicture_data();
+    void refusedFullDecodeKeepsTheFileAndThePicture();
+    void fullDecodeKeepsWithinHalfTheMemoryCache();
+    void loadStateTellsAFailureForGood();
 
 private:
     QUrl serve(const QString& path, const QByteArray& body, const QByteArray& type = "image/png");
@@ -1024,6 +1030,145 @@ void tst_ImageLoader::progressiveJpegShowsCompleteScansWhileDownloading()
     QCOMPARE(progressive.image().toImage().convertToFormat(QImage::Format_RGB32), expected);
     QCOMPARE(whole.image().toImage().convertToFormat(QImage::Format_RGB32), expected);
     QCOMPARE(m_server->requestCount(QStringLiteral("/pic/p.jpg")), 1);
+}
+
+// A picture too large for the reader's allocation limit, zoomed into after its display-size decode:
+// the refusal is the picture's size, not damaged bytes. The cached file stays as downloaded (saving
+// reads it), the display-size picture stays shown, and nothing is downloaded again.
+void tst_ImageLoader::refusedFullDecodeKeepsTheFileAndThePicture_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QSize>("full"); // what the full decode gives: empty when refused
+    // 1200 x 900 pixels take 4.3 MB decoded; the reader may allocate 1 MB.
+    QTest::newRow("webp: refused") << QByteArray("webp") << QSize();
+    QTest::newRow("jpeg: the largest half that fits") << QByteArray("jpeg") << QSize(300, 225);
+    QTest::newRow("png: the largest half that fits") << QByteArray("png") << QSize(300, 225);
+}
+
+void tst_ImageLoader::refusedFullDecodeKeepsTheFileAndThePicture()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(QSize, full);
+    DeviceProfile::setCurrent(*DeviceProfile::parse(QStringLiteral("375x667@750x1334")));
+    const QByteArray bytes = encodedImage(makePicture(1200, 900, Qt::red, Qt::blue), format.constData());
+    const QUrl url = serve(QStringLiteral("/big"), bytes);
+    const int limit = QImageReader::allocationLimit();
+    const auto restore = qScopeGuard([limit] { QImageReader::setAllocationLimit(limit); });
+
+    ImageView view(QRectF(0, 0, 100, 100));
+    view.setContentMode(ImageView::ContentMode::ScaleAspectFit);
+    Recorder shown;
+    load(*m_loader, &view, url, shown);
+    QTRY_COMPARE(shown.calls.size(), 1);
+    QCOMPARE(shown.calls.first().image.size(), QSize(200, 150));
+    QImageReader::setAllocationLimit(1);
+
+    // Zoomed in: asked for every pixel, twice (the second time the bytes come from the disk cache
+    // rather than the download), with the picture shown as the placeholder as a zooming page does.
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1)
+            m_loader->clearMemory();
+        Recorder zoomed;
+        ImageLoader::Options options;
+        options.fullResolution = true;
+        load(*m_loader, &view, url, zoomed, view.image(), options);
+        QTRY_COMPARE(zoomed.calls.size(), 1);
+        loadSentinel(serve(QStringLiteral("/sentinel"), m_png));
+        QCOMPARE(zoomed.calls.size(), 1);
+        QCOMPARE(zoomed.calls.first().image.isNull(), !full.isValid());
+        if (full.isValid())
+            QCOMPARE(zoomed.calls.first().image.size(), full);
+        QCOMPARE(zoomed.calls.first().error.isEmpty(), full.isValid());
+        QCOMPARE(view.image().size(), full.isValid() ? full : QSize(200, 150));
+        QCOMPARE(view.loadState(), ImageView::LoadState::Shown);
+        QFile file(ImageLoader::diskCacheFilePath(url));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
+        QCOMPARE(m_server->requestCount(QStringLiteral("/big")), 1);
+    }
+}
+
+// Half the memory cache is the most a zoomed picture takes, so the pictures around it keep their place.
+void tst_ImageLoader::fullDecodeKeepsWithinHalfTheMemoryCache()
+{
+    const QUrl url = serve(QStringLiteral("/big.jpg"),
+                           encodedImage(makePicture(800, 600, Qt::red, Qt::blue), "jpeg"), "image/jpeg");
+    m_loader->setMemoryCacheLimit(2 * 1000 * 1000);
+    QCOMPARE(m_loader->fullDecodeBytes(), qint64(1000 * 1000));
+    ImageView view;
+    Recorder recorder;
+    ImageLoader::Options options;
+    options.fullResolution = true;
+    load(*m_loader, &view, url, recorder, {}, options);
+    QTRY_COMPARE(recorder.calls.size(), 1);
+    QCOMPARE(recorder.calls.first().image.size(), QSize(400, 300));
+    QVERIFY(near(recorder.calls.first().image.pixelColor(50, 150), Qt::red));
+    QVERIFY(near(recorder.calls.first().image.pixelColor(350, 150), Qt::blue));
+    QCOMPARE(m_loader->memoryCacheCost(), qint64(400 * 300 * 4));
+}
+
+// The view tells a load that failed for good (nothing of its picture shows) from one still running
+// and from a sharper decode that failed while the picture itself shows.
+void tst_ImageLoader::loadStateTellsAFailureForGood()
+{
+    m_server->setBody(QStringLiteral("/broken.jpg"), "<html>not a picture</html>", 200, "image/jpeg");
+    const QUrl broken = m_server->url(QStringLiteral("/broken.jpg"));
+    const QUrl good = serve(QStringLiteral("/good.png"), m_png);
+    ImageView view;
+    QCOMPARE(view.loadState(), ImageView::LoadState::None);
+    QSignalSpy states(&view, &ImageView::loadStateChanged);
+
+    Recorder failed;
+    load(*m_loader, &view, broken, failed, placeholderPixmap());
+    QCOMPARE(view.loadState(), ImageView::LoadState::Loading);
+    QTRY_COMPARE(failed.calls.size(), 1);
+    QCOMPARE(view.loadState(), ImageView::LoadState::Failed);
+    QVERIFY(isPlaceholder(view));
+    QVERIFY(view.shownUrl().isEmpty());
+
+    // Tried again, with the picture now there.
+    m_server->setBody(QStringLiteral("/broken.jpg"), m_png, 200, "image/png");
+    Recorder retried;
+    load(*m_loader, &view, broken, retried, placeholderPixmap());
+    QCOMPARE(view.loadState(), ImageView::LoadState::Loading);
+    QTRY_COMPARE(retried.calls.size(), 1);
+    QCOMPARE(view.loadState(), ImageView::LoadState::Shown);
+    QCOMPARE(view.shownUrl(), broken);
+    QCOMPARE(states.size(), 4);
+
+    // A sharper decode of the picture shown that fails leaves the picture and its state.
+    QFile::remove(ImageLoader::diskCacheFilePath(broken));
+    m_loader->clearMemory();
+    m_server->setBody(QStringLiteral("/broken.jpg"), "gone", 404, "text/plain");
+    Recorder sharper;
+    ImageLoader::Options options;
+    options.fullResolution = true;
+    load(*m_loader, &view, broken, sharper, view.image(), options);
+    QCOMPARE(view.loadState(), ImageView::LoadState::Shown);
+    QTRY_COMPARE(sharper.calls.size(), 1);
+    QVERIFY(sharper.calls.first().image.isNull());
+    QCOMPARE(view.loadState(), ImageView::LoadState::Shown);
+    QCOMPARE(view.image().size(), QSize(40, 30));
+
+    // Another address: its placeholder is no picture of it. Cancelled before it arrives: nothing shows.
+    TestContentServer::Response stalled;
+    stalled.stall = true;
+    m_server->setResponse(QStringLiteral("/slow.png"), stalled);
+    Recorder cancelled;
+    load(*m_loader, &view, m_server->url(QStringLiteral("/slow.png")), cancelled, view.image());
+    QCOMPARE(view.loadState(), ImageView::LoadState::Loading);
+    m_loader->cancelCurrentImageLoad(&view);
+    QCOMPARE(view.loadState(), ImageView::LoadState::None);
+
+    // An address that never loads fails for good too.
+    Recorder unsupported;
+    load(*m_loader, &view, QUrl(QStringLiteral("ftp://127.0.0.1/a.png")), unsupported);
+    QTRY_COMPARE(unsupported.calls.size(), 1);
+    QCOMPARE(view.loadState(), ImageView::LoadState::Failed);
+    Recorder fine;
+    load(*m_loader, &view, good, fine);
+    QTRY_COMPARE(fine.calls.size(), 1);
+    QCOMPARE(view.loadState(), ImageView::LoadState::Shown);
 }
 
 QTEST_MAIN(tst_ImageLoader)

@@ -25,6 +25,7 @@ private slots:
     void aspectFitIsLetterboxedAndCentredOnScreen();
     void touchesPassThroughUnlessEnabled();
     void frameAnimationFollowsTheClock();
+    void failureTextShowsOnlyWhileTheLoadHasFailed();
 };
 
 void tst_ImageView::contentRectKeepsOrStretchesProportions_data()
@@ -123,6 +124,32 @@ void tst_ImageView::frameAnimationFollowsTheClock()
     view.stopAnimating();
     QVERIFY(!view.isAnimating());
     QCOMPARE(view.grab().toImage().pixelColor(5, 5), QColor(Qt::white));
+}
+
+void tst_ImageView::failureTextShowsOnlyWhileTheLoadHasFailed()
+{
+    ImageView view(QRectF(0, 0, 200, 100));
+    view.setBackgroundColor(Qt::black);
+    view.setImage(filled(200, 100, Qt::black));
+    const auto lightPixels = [&view] {
+        const QImage shot = view.grab().toImage();
+        int light = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x)
+                light += qGray(shot.pixel(x, y)) > 128;
+        }
+        return light;
+    };
+    view.setFailureText(QStringLiteral("failed"));
+    view.setLoadState(ImageView::LoadState::Loading, {});
+    QCOMPARE(lightPixels(), 0);
+    view.setLoadState(ImageView::LoadState::Failed, {});
+    QVERIFY(lightPixels() > 20);
+    view.setFailureText({});
+    QCOMPARE(lightPixels(), 0);
+    view.setFailureText(QStringLiteral("failed"));
+    view.setLoadState(ImageView::LoadState::Shown, QUrl(QStringLiteral("http://example.invalid/a")));
+    QCOMPARE(lightPixels(), 0);
 }
 
 QTEST_MAIN(tst_ImageView)
