@@ -248,6 +248,8 @@ void tst_Database::favouriteRowFromAPicture()
     // No author given: the column stays NULL whatever the picture holds.
     QVERIFY(!items[1].author());
     QCOMPARE(items[1].title(), OptionalText(QStringLiteral("title")));
+}
+
 // A text longer than any picture's is refused when a favourite is stored, and cut when one is read
 // (a file written elsewhere may hold it), never in the middle of a surrogate pair.
 void tst_Database::longFavouriteTexts_data()
