@@ -30,6 +30,7 @@
 #include "AlbumViewerScreen.h"
 #include "ScreenTestFixture.h"
 #include "TestContentServer.h"
+#include "TestImages.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -802,12 +803,12 @@ void tst_DetailedViewController::captionPastTheLimitsShowsItsText()
     list[0] = first;
     open(album(list));
     waitForPages(1);
-    QVERIFY(m_viewer->jianjie->showsPlainText());
-    const QString text = m_viewer->jianjie->toPlainText();
+    QVERIFY(m_viewer->jianjie()->showsPlainText());
+    const QString text = m_viewer->jianjie()->toPlainText();
     QVERIFY2(text.startsWith(QLatin1String("Helloxxx")), qPrintable(text.left(80)));
     QVERIFY(text.endsWith(QLatin1String("(<i>Li</i>)")));
     QVERIFY(!text.contains(QLatin1String("font-size")));
-    QCOMPARE(m_viewer->jianjie->palette().color(QPalette::Text), QColor(Qt::white));
+    QCOMPARE(m_viewer->jianjie()->palette().color(QPalette::Text), QColor(Qt::white));
 }
 
 void tst_DetailedViewController::memoryWarningGivesUpEarlyWebPages()

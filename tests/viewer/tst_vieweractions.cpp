@@ -390,7 +390,7 @@ void tst_ViewerActions::saveWithAFifoInTheCache()
 
     // The press returns at once (nothing reads the FIFO on the UI thread, nothing blocks on it
     // anywhere), the save fails and says so, and the FIFO is gone from the cache.
-    emit viewer->saveButton->touchUpInside();
+    emit viewer->saveButton()->touchUpInside();
     QVERIFY(waitShowing(viewer));
     QTRY_COMPARE_WITH_TIMEOUT(toastTexts(), QStringList{QStringLiteral("保存失败")}, 10000);
     QVERIFY(!waitShowing(viewer));
