@@ -356,8 +356,8 @@ void DetailedViewController::removeWebInsert()
     // The page on screen stays: given up, it would leave the screen black until paged back to.
     const int onScreen = int(dangqiantu());
     pageStrip().releaseIf([onScreen](ViewerPage* page) {
-        return page->index() < kWebPagesGivenUp && page->index() != onScreen && qobject_cast<WebRecordPage*>(page) &&
-               !qobject_cast<EndPage*>(page);
+        return page->index() < kWebPagesGivenUp && page->index() != onScreen &&
+               qobject_cast<WebRecordPage*>(page) && !qobject_cast<EndPage*>(page);
     });
     // Only a viewer that showed web content has any in the cache; the others leave the web engine be.
     if (m_builtWebPages)
