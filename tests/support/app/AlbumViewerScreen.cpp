@@ -12,6 +12,8 @@
 #include "ui/PortraitViewController.h"
 #include "ui/WaitView.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 #include <QJsonDocument>
 #include <QTest>
@@ -36,7 +38,11 @@ AlbumViewerScreen::~AlbumViewerScreen()
     m_server->releaseStalled();
     // Queued toasts run out before their window goes.
     m_fixture->clock().advance(30);
+    // What that ended (a request timed out, its reply given up with deleteLater) goes now: after the
+    // last test no event loop runs again to delete it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_fixture.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_server.reset();
     BuildSettings::setServerUrl(QString());
 }
