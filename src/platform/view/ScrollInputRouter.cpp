@@ -330,6 +330,12 @@ bool ScrollInputRouter::key(ScrollView* view, ScrollInputTarget& target, QKeyEve
         target.moveByKey(to);
         return true;
     }
+    // A held key's repeats come faster than a turn takes, and faster than a busy window handles them:
+    // each one that arrives while the pager still moves is dropped, so the pages turn one at a time,
+    // each coming to rest (and its screen settling it) before the next, as fast as that goes.
+    const bool held = event->isAutoRepeat();
+    if (held && target.isMoving())
+        return true;
     // On a pager a key turns pages by an animation (did scroll, then did end scrolling animation),
     // never a drag: a screen that acts on a drag released on or past the last page must not mistake
     // a key for one. A key pressed while the pager moves counts from the page it is heading for.
@@ -343,12 +349,19 @@ bool ScrollInputRouter::key(ScrollView* view, ScrollInputTarget& target, QKeyEve
     const double goal = std::clamp(component(to, axis), component(lo, axis), component(hi, axis));
     const int direction = (step != 0 ? step < 0 : event->key() == Qt::Key_Home) ? -1 : 1;
     if (std::abs(goal - component(resting, axis)) < 0.5) {
-        // Nowhere to go that way: the key pushes past the edge, as a drag let go there would.
-        target.pullPastEdgeByKey(axis, direction);
+        // Nowhere to go that way: the key pushes past the edge, as a drag let go there would. A held
+        // key stops there: only a new press goes past.
+        if (!held)
+            target.pullPastEdgeByKey(axis, direction);
         return true;
     }
     setComponent(to, axis, goal);
-    view->setContentOffsetAnimated(to, true);
+    // A held key turns at once: the next page is already there to be seen, its neighbours come as it
+    // settles.
+    if (held)
+        target.turnPageByHeldKey(to);
+    else
+        view->setContentOffsetAnimated(to, true);
     return true;
 }
 

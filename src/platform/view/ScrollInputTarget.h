@@ -29,6 +29,11 @@ public:
     virtual void moveByKey(const QPointF& target) = 0;
     // A key that pushes past the edge (direction -1 the low edge, 1 the high one) on a pager.
     virtual void pullPastEdgeByKey(int axis, int direction) = 0;
+    // Whether the content still moves (an animation, a deceleration, a spring back or a zoom).
+    virtual bool isMoving() const = 0;
+    // A held key's page turn on a pager: the offset goes to `target` now, and the turn ends (did end
+    // scrolling animation) on the next frame of the Clock.
+    virtual void turnPageByHeldKey(const QPointF& target) = 0;
 
 protected:
     ScrollInputTarget() = default;

@@ -581,6 +581,20 @@ public:
     QPointF pagerShareOfDrag(const QPointF& net) const override;
     void moveByKey(const QPointF& target) override;
     void pullPastEdgeByKey(int axis, int direction) override;
+    bool isMoving() const override { return motionRunning(); }
+    void turnPageByHeldKey(const QPointF& target) override { animateOffsetTo(target, 0); }
+
+    // An offset animation over `seconds` that tells the delegate when it has ended.
+    void animateOffsetTo(const QPointF& target, double seconds)
+    {
+        QPointer<ScrollView> self(q);
+        q->animateContentOffset(target, seconds, Animator::Easing::EaseInOut, [self](bool finished) {
+            if (finished && self)
+                self->d->tell([&](ScrollViewDelegate* delegate) {
+                    delegate->scrollViewDidEndScrollingAnimation(self);
+                });
+        });
+    }
 };
 
 ScrollView::ScrollView(QWidget* parent) : View(parent), d(std::make_unique<Private>(this))
@@ -670,12 +684,7 @@ void ScrollView::setContentOffsetAnimated(const QPointF& offset, bool animated)
         setContentOffset(offset);
         return;
     }
-    QPointer<ScrollView> self(this);
-    animateContentOffset(offset, kAnimationSeconds, Animator::Easing::EaseInOut, [self](bool finished) {
-        if (finished && self)
-            self->d->tell(
-                [&](ScrollViewDelegate* delegate) { delegate->scrollViewDidEndScrollingAnimation(self); });
-    });
+    d->animateOffsetTo(offset, kAnimationSeconds);
 }
 
 void ScrollView::animateContentOffset(const QPointF& offset, double seconds, Animator::Easing easing,

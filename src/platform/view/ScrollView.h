@@ -48,7 +48,9 @@ class ScrollViewDelegate;
 // line), Page Up/Page Down (a page, or a screen less a line), Home/End (start, end). On a list a key
 // is a drag that ends at once and moves to its target like a deceleration; on a pager it is an
 // animated offset (did scroll, did end scrolling animation), counted from the page a running turn
-// heads for, and a key that pushes past an edge is a drag released past that edge. Keys and wheel on
+// heads for, and a key that pushes past an edge is a drag released past that edge. A held key's
+// repeats on a pager turn a page each at once, only once the last turn has come to rest (the others
+// are dropped, however many the window queued), and stop at the edge. Keys and wheel on
 // an axis the view cannot scroll go on to the parent widget. A pager resized while it turns (a
 // rotation) keeps heading for the same page, measured in its new size.
 //

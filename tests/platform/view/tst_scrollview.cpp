@@ -491,6 +491,65 @@ private slots:
         QVERIFY(!view->isScrollAnimating());
     }
 
+    // A held key on a pager: its repeats come faster than a turn takes (and a busy window hands over
+    // several at once). Each repeat that finds the pager at rest turns one page at once, ending on the
+    // next frame; the repeats that arrive before then are dropped; at the edge a held key stops, and
+    // only a new press pushes past.
+    void heldKeyOnAPager_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QPointF>("start");
+        QTest::addColumn<double>("step");
+        QTest::newRow("right") << int(Qt::Key_Right) << QPointF(0, 0) << 375.0;
+        QTest::newRow("left") << int(Qt::Key_Left) << QPointF(3375, 0) << -375.0;
+        QTest::newRow("page down") << int(Qt::Key_PageDown) << QPointF(0, 0) << 375.0;
+    }
+    void heldKeyOnAPager()
+    {
+        QFETCH(int, key);
+        QFETCH(QPointF, start);
+        QFETCH(double, step);
+        ScrollView* view = makePager(375, 10);
+        view->setContentOffset(start);
+        const auto repeat = [view, key] {
+            QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+            QCoreApplication::sendEvent(view, &event);
+            return event.isAccepted();
+        };
+        const double frame = 1.0 / 60;
+        // The first press turns by its animation; repeats during it change nothing.
+        recorder->clear();
+        QTest::keyPress(view, Qt::Key(key));
+        clock->advance(0.1);
+        QVERIFY(repeat());
+        QVERIFY(repeat());
+        settle();
+        QCOMPARE(view->contentOffset(), start + QPointF(step, 0));
+        QCOMPARE(recorder->joined(), QStringLiteral("scroll endAnim"));
+        // Then every repeat that finds it at rest turns one page at once; the queued ones go.
+        for (int page = 2; page < 10; ++page) {
+            recorder->clear();
+            for (int queued = 0; queued < 3; ++queued)
+                QVERIFY(repeat());
+            QCOMPARE(view->contentOffset(), start + QPointF(page * step, 0));
+            QCOMPARE(recorder->joined(), QStringLiteral("scroll"));
+            clock->advance(frame);
+            QCOMPARE(recorder->joined(), QStringLiteral("scroll endAnim"));
+            QVERIFY(!view->isScrollAnimating());
+        }
+        // Held at the last page it stays, without pushing past the edge.
+        recorder->clear();
+        QVERIFY(repeat());
+        settle();
+        QCOMPARE(view->contentOffset(), start + QPointF(9 * step, 0));
+        QCOMPARE(recorder->joined(), QString());
+        // A new press does push past it, as a drag let go there would.
+        QTest::keyRelease(view, Qt::Key(key));
+        QTest::keyClick(view, Qt::Key(key));
+        settle();
+        QCOMPARE(recorder->joined(), QStringLiteral("willDrag scroll endDrag(1) willDecel scroll endDecel"));
+    }
+
     // A key on an axis the view does not scroll goes on to the parent.
     void keysOnAnAxisThatDoesNotScrollPassOn()
     {
