@@ -5,6 +5,8 @@
 #include "platform/view/ScrollView.h"
 #include "platform/view/View.h"
 
+#include <QWidget>
+
 PageStrip::PageStrip(QObject* parent) : QObject(parent) {}
 
 PageStrip::~PageStrip()
@@ -96,6 +98,12 @@ void PageStrip::release(int index)
     const QPointer<ViewerPage> page = m_pages.take(index);
     if (!page)
         return;
+    // A widget that goes with the focus inside it leaves the window without one (or hands it to
+    // whatever comes next in the tab order): the keys would stop turning the pages.
+    QWidget* view = page->view();
+    QWidget* focused = view ? view->window()->focusWidget() : nullptr;
+    if (m_keyboardHome && focused && (focused == view || view->isAncestorOf(focused)))
+        m_keyboardHome->setFocus(Qt::OtherFocusReason);
     if (!page->isReporting()) {
         delete page.data();
         return;

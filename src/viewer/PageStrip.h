@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QWidget;
 class ViewerPage;
 
 // The pages of a viewer's pager by index, of every kind: built through the viewer's builder, found
@@ -32,6 +33,9 @@ public:
     // The number of pages the pager holds.
     void setCount(int count) { m_count = count; }
     int count() const { return m_count; }
+    // The widget that takes the keyboard focus from a page released while the focus is inside it (a
+    // clicked picture), so the keys go on reaching the screen and not a page that is gone.
+    void setKeyboardHome(QWidget* home) { m_keyboardHome = home; }
     // How many pages either side of the current one are kept, one by default.
     void setReach(int reach) { m_reach = qMax(0, reach); }
     int reach() const { return m_reach; }
@@ -64,4 +68,5 @@ private:
     int m_count = 0;
     int m_reach = 1;
     QMap<int, QPointer<ViewerPage>> m_pages;
+    QPointer<QWidget> m_keyboardHome;
 };

@@ -325,6 +325,8 @@ void PictureViewerController::createpicScrollView()
     // The content keeps every page's place (its size covers all of them); only the pages around the
     // current one have views, and the end-of-album page, built with the pager, stays.
     m_strip->setCount(recordCount() + (hasEndPage() ? 1 : 0));
+    // A clicked picture takes the focus; when its page goes, the pager takes the keys back.
+    m_strip->setKeyboardHome(m_picScrollView);
     m_picturesRequested = true;
     settlePages(int(m_dangqiantu));
     if (hasEndPage())
@@ -842,5 +844,13 @@ LayoutResource::Result PictureViewerController::loadViewerLayout(const QString& 
     m_shareButton2 = layout.outlet<ImageButton>(QStringLiteral("shareButton2"));
     m_saveButton2 = layout.outlet<ImageButton>(QStringLiteral("saveButton2"));
     m_shoucangButton2 = layout.outlet<ImageButton>(QStringLiteral("shoucangButton2"));
+    // The pager takes the keys (it turns the pages); a click on the caption or the bars leaves them
+    // with it.
+    for (QWidget* object : layout.topLevelObjects) {
+        for (QWidget* widget : object->findChildren<QWidget*>()) {
+            if (widget != m_picScrollView)
+                widget->setFocusPolicy(Qt::NoFocus);
+        }
+    }
     return layout;
 }

@@ -26,6 +26,8 @@ private slots:
     void pageKindKeepsItsOwnReach();
     void releaseIfPicksPages();
     void pageInsideItsOwnCallGoesAfterIt();
+    void releasedPageHandsTheFocusHome_data();
+    void releasedPageHandsTheFocusHome();
 };
 
 namespace {
@@ -234,6 +236,44 @@ void tst_PageStrip::pageInsideItsOwnCallGoesAfterIt()
     QVERIFY(!page);
     QVERIFY(!view);
     QCOMPARE(strip.builtIndexes(), (QList<int>{1, 2, 3}));
+}
+
+void tst_PageStrip::releasedPageHandsTheFocusHome_data()
+{
+    QTest::addColumn<bool>("reporting");
+    QTest::newRow("deleted at once") << false;
+    QTest::newRow("inside its own call") << true;
+}
+
+// A clicked page holds the keyboard focus; when it goes, its window's focus goes to the strip's home
+// (the pager), not nowhere; other pages going leave it where it is.
+void tst_PageStrip::releasedPageHandsTheFocusHome()
+{
+    QFETCH(bool, reporting);
+    QWidget window;
+    auto* home = new QWidget(&window);
+    home->setFocusPolicy(Qt::StrongFocus);
+    auto* content = new QWidget(&window);
+    PageStrip strip;
+    strip.setCount(10);
+    strip.setKeyboardHome(home);
+    strip.setBuilder([&](int index, int) -> ViewerPage* {
+        return new TestPage(index, ViewerPage::kStripReach, content, &strip);
+    });
+    strip.settle(2);
+    auto* page = static_cast<TestPage*>(strip.pageAt(2));
+    auto* clicked = new QWidget(page->view());
+    clicked->setFocusPolicy(Qt::ClickFocus);
+    clicked->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(window.focusWidget(), clicked);
+    page->reporting = reporting;
+    strip.settle(3);
+    QCOMPARE(window.focusWidget(), clicked);
+    strip.settle(9);
+    QCOMPARE(strip.pageAt(2), nullptr);
+    QCOMPARE(window.focusWidget(), home);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(window.focusWidget(), home);
 }
 
 QTEST_MAIN(tst_PageStrip)
