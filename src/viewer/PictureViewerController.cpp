@@ -23,7 +23,10 @@
 #include "viewer/PageStrip.h"
 #include "viewer/PicturePage.h"
 
+#include <QFontMetricsF>
 #include <QtGlobal>
+
+#include <cmath>
 
 namespace {
 QList<QWidget*> widgets(std::initializer_list<QWidget*> list)
@@ -327,6 +330,7 @@ void PictureViewerController::createpicScrollView()
     m_strip->setCount(recordCount() + (hasEndPage() ? 1 : 0));
     // A clicked picture takes the focus; when its page goes, the pager takes the keys back.
     m_strip->setKeyboardHome(m_picScrollView);
+    placeTitleAndCounter();
     m_picturesRequested = true;
     settlePages(int(m_dangqiantu));
     if (hasEndPage())
@@ -602,8 +606,31 @@ void PictureViewerController::settingBottomView()
     View::setFrame(m_shareButton, QRectF(10, buttonsY, 40, 40));
     View::setFrame(m_saveButton, QRectF(60, buttonsY, 40, 40));
     View::setFrame(m_shoucangButton, QRectF(110, buttonsY, 40, 40));
-    View::setFrame(m_biaoti, QRectF(10, 4, v.width() - 80, 22));
-    View::setFrame(m_pageCount, QRectF(v.width() - 70, 4, 60, 22));
+    placeTitleAndCounter();
+}
+
+void PictureViewerController::placeTitleAndCounter()
+{
+    // The counter is as wide as the widest text it can show for this number of pages (both numbers
+    // in the font's widest digit), so it shows whole whatever the count and stays put as the pages
+    // turn; the title gives up what the counter needs beyond its usual 60 points.
+    const QSizeF v = geometry().viewSize(m_hengPing);
+    qreal counterWidth = 60;
+    if (m_pageCount) {
+        const QFontMetricsF metrics(m_pageCount->font());
+        QChar widest = u'0';
+        for (char16_t digit = u'1'; digit <= u'9'; ++digit) {
+            if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widest))
+                widest = QChar(digit);
+        }
+        const QString number(QString::number(qMax(1, recordCount())).size(), widest);
+        const QMargins margins = m_pageCount->contentsMargins();
+        counterWidth = qMax(counterWidth, std::ceil(metrics.horizontalAdvance(number + u'/' + number)) + 1 +
+                                              margins.left() + margins.right());
+    }
+    const qreal counterX = v.width() - 10 - counterWidth;
+    View::setFrame(m_biaoti, QRectF(10, 4, qMax(0.0, counterX - 10), 22));
+    View::setFrame(m_pageCount, QRectF(counterX, 4, counterWidth, 22));
 }
 
 // ---- Drawer -------------------------------------------------------------------------------------

@@ -213,6 +213,9 @@ protected:
 
 private:
     void fade(const QList<QWidget*>& views, qreal alpha, double seconds);
+    // The title and the page counter side by side at the bottom bar's top, the counter wide enough
+    // for every page number of the viewer's count.
+    void placeTitleAndCounter();
     void toast(const QString& text);
     void presentShareSheet(const ShareTexts::Content& content);
     ViewerPage* buildAndWire(int index, int distance);

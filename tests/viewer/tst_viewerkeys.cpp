@@ -1,6 +1,8 @@
-// The viewers' keys, as a user at a keyboard meets them in the window: keys go on turning pages after
-// a click on a picture whose page has since been released, or on the caption; a held key turns one
-// page at a time, each drawn with its picture or placeholder and counted, and stops at the end.
+// The viewers' keys and page counter, as a user at a keyboard meets them in the window: keys go on
+// turning pages after a click on a picture whose page has since been released, or on the caption; a
+// held key turns one page at a time, each drawn with its picture or placeholder and counted, and
+// stops at the end; the counter shows every count an album or a favourites list can have, on the
+// smallest screen.
 #include "viewer/DetailedViewController.h"
 #include "viewer/DetailedViewControllerS.h"
 #include "viewer/PicturePage.h"
@@ -185,6 +187,8 @@ private slots:
     void heldKeyDrawsEveryPage();
     void heldKeyStopsAtTheEnd_data();
     void heldKeyStopsAtTheEnd();
+    void counterShowsWhole_data();
+    void counterShowsWhole();
 };
 
 void tst_ViewerKeys::keysTurnPagesAfterAClick_data()
@@ -335,6 +339,64 @@ void tst_ViewerKeys::heldKeyStopsAtTheEnd()
     press(window, Qt::Key(key));
     screen->clock().advance(1);
     QCOMPARE(screen->leftTheViewer(), kind != QLatin1String("favourites"));
+}
+
+void tst_ViewerKeys::counterShowsWhole_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("landscape");
+    for (const QString& kind : {QStringLiteral("album"), QStringLiteral("favourites")}) {
+        for (int count : {10000, 20000}) {
+            for (bool landscape : {false, true}) {
+                QTest::addRow("%s, %d, %s", qPrintable(kind), count, landscape ? "landscape" : "portrait")
+                    << kind << count << landscape;
+            }
+        }
+    }
+}
+
+// On the smallest screen, in both orientations, the counter of the last page of the largest
+// albums shows whole, inside the window, beside the title and not under it.
+void tst_ViewerKeys::counterShowsWhole()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, count);
+    QFETCH(bool, landscape);
+    std::unique_ptr<ViewerUnderTest> screen = openViewer(kind, count);
+    const QPointer<PictureViewerController> viewer = screen->viewer();
+    QVERIFY(viewer);
+    Window* window = screen->window();
+    if (landscape)
+        QVERIFY(screen->rotate(DeviceProfile::LandscapeLeft));
+    press(window, Qt::Key_End);
+    screen->clock().advance(1);
+    Label* counter = viewer->pageCount();
+    QCOMPARE(int(viewer->dangqiantu()), count - 1);
+    QCOMPARE(counter->text(), QStringLiteral("%1/%1").arg(count));
+    // Every character of it is drawn: the label would end a longer text in an ellipsis.
+    const QFontMetrics metrics(counter->font());
+    const int textWidth = metrics.horizontalAdvance(counter->text());
+    QVERIFY2(textWidth <= counter->contentsRect().width(),
+             qPrintable(QStringLiteral("%1 wide in %2").arg(textWidth).arg(counter->contentsRect().width())));
+    // All of it lies in the window and in its bar, and the title ends before the counter's text.
+    const QRect inWindow(counter->mapTo(window, QPoint(0, 0)), counter->size());
+    QVERIFY(window->rect().contains(inWindow));
+    QVERIFY(viewer->bottomView()->rect().contains(
+        QRect(counter->mapTo(viewer->bottomView(), QPoint(0, 0)), counter->size())));
+    const QRect title(viewer->biaoti()->mapTo(window, QPoint(0, 0)), viewer->biaoti()->size());
+    QVERIFY(title.right() < inWindow.right() - textWidth);
+    QVERIFY(title.width() >= 100);
+    // The window shows it there, in the counter's white, up to its right edge.
+    const QImage shot = window->grab().toImage();
+    int rightmostInk = -1;
+    for (int x = inWindow.left(); x <= inWindow.right(); ++x) {
+        for (int y = inWindow.top(); y <= inWindow.bottom(); ++y) {
+            if (shot.pixelColor(x, y).lightness() > 200)
+                rightmostInk = x;
+        }
+    }
+    QVERIFY(rightmostInk > inWindow.right() - 8 && rightmostInk < window->width());
 }
 
 QTEST_MAIN(tst_ViewerKeys)
