@@ -48,6 +48,8 @@ PictureViewerController::PictureViewerController(QObject* parent)
 
 PictureViewerController::~PictureViewerController()
 {
+    // The screen is going: its pages take no focus anywhere as they go.
+    m_strip->setKeyboardHome(nullptr);
     m_strip->releaseAll();
 }
 
