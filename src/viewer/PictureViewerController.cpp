@@ -236,6 +236,15 @@ void PictureViewerController::viewWillAppear(bool animated)
         app->setStatusBarHidden(true);
     if (NavigationController* stack = navigationController())
         stack->setNavigationBarHidden(true);
+    // A screen that stands only upright (the in-app browser) turned the window while it covered the
+    // viewer, which heard nothing of it: it turns now as it would have then, on the page it showed.
+    const DeviceProfile::Orientation shown = DeviceProfile::current().orientation();
+    if (m_picScrollView && DeviceProfile::isLandscape(shown) != m_hengPing) {
+        const DeviceProfile::Orientation laidOut =
+            m_hengPing ? DeviceProfile::LandscapeRight : DeviceProfile::Portrait;
+        willAnimateRotationToInterfaceOrientationDuration(shown, 0);
+        didRotateFromInterfaceOrientation(laidOut);
+    }
 }
 
 void PictureViewerController::viewDidAppear(bool animated)
@@ -327,6 +336,11 @@ void PictureViewerController::createpicScrollView()
     m_strip->setCount(recordCount() + (hasEndPage() ? 1 : 0));
     m_picturesRequested = true;
     settlePages(int(m_dangqiantu));
+    // A web page the viewer opens on shows without bars, as it does once the pager settles on it.
+    const std::optional<PagerRules::Settled> opened =
+        settleAt(m_picScrollView->contentOffset().x(), g.pitch(m_hengPing));
+    if (opened && opened->bars == PagerRules::Bars::Hide)
+        setBarsAlpha(0, m_hengPing);
     if (hasEndPage())
         m_strip->build(recordCount(), qAbs(recordCount() - int(m_dangqiantu)));
 }
@@ -471,6 +485,10 @@ void PictureViewerController::tiaozhengImageView()
 
 void PictureViewerController::tiaozhengLogo()
 {
+    // A fade of the logo still running (the bars coming back upright) would bring it over a landscape
+    // picture after the turn.
+    if (m_logoImage)
+        Animator::finish(m_logoImage);
     View::setAlpha(m_logoImage, m_hengPing ? 0 : 1);
 }
 
@@ -514,6 +532,11 @@ void PictureViewerController::xianshiYincangTopBottom()
     // The flag changes as the fade starts, so taps during a fade always alternate.
     hidden = !hidden;
     fade(views, hidden ? 0 : 1, hidden ? kHideSeconds : kShowSeconds);
+    // The logo is no part of the landscape bars: it goes at once, fading or not.
+    if (m_hengPing && m_logoImage) {
+        Animator::finish(m_logoImage);
+        View::setAlpha(m_logoImage, 0);
+    }
 }
 
 void PictureViewerController::closeText_ad()
