@@ -17,8 +17,10 @@
 #include "ui/NavigationControllerPro.h"
 #include "ui/OpenUrlViewController.h"
 #include "viewer/DetailedViewController.h"
+#include "viewer/PicturePage.h"
 
 #include "HomeScreenFixture.h"
+#include "TestImages.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -272,12 +274,17 @@ void tst_AlbumFromHome::landscapeViewerAfterTheBrowser()
     start(QStringLiteral("NO"), QByteArray(R"({"total":"0"})"));
     const QString address = m_server->baseUrl().toString(QUrl::StripTrailingSlash) + "/link.html";
     m_server->setBody("/link.html", "<html><body>link</body></html>");
+    // Every picture is a red 4:3 photograph, so the window's pixels tell where it is drawn.
+    QImage red(400, 300, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    m_server->setBody("/red.jpg", encodedImage(red, "JPEG"), 200, "image/jpeg");
+    const QString picture = m_server->url("/red.jpg").toString();
     QJsonArray pictures;
     for (int i = 0; i < 8; ++i)
         pictures.append(QJsonObject{{"id", QString::number(i)},
                                     {"title", QStringLiteral("T%1").arg(i)},
                                     {"content", QStringLiteral("<a href='%1'>LINKTEXT</a>").arg(address)},
-                                    {"thumb", QStringLiteral("http://127.0.0.1:1/%1.jpg").arg(i)},
+                                    {"thumb", picture},
                                     {"type", "pic"},
                                     {"copyright", byCaption ? QString() : address}});
     openAlbum(pictures);
@@ -290,6 +297,7 @@ void tst_AlbumFromHome::landscapeViewerAfterTheBrowser()
         m_clock->advance(1);
     }
     QCOMPARE(int(viewer->dangqiantu()), 5);
+    QTRY_VERIFY_WITH_TIMEOUT(viewer->pageAt(5) && viewer->pageAt(5)->isLoaded(), kWait);
     const QSize upright = m_window->size();
     QVERIFY(m_window->rotateTo(DeviceProfile::LandscapeRight));
     m_clock->advance(1);
@@ -333,6 +341,16 @@ void tst_AlbumFromHome::landscapeViewerAfterTheBrowser()
     QVERIFY(within(viewer->returnButton(), shownAt(QPoint(w - 37, 40))));
     QVERIFY(within(viewer->bottomView(), shownAt(QPoint(w / 2, h - 10))));
     QCOMPARE(View::frame(viewer->bottomView()).width(), qreal(w));
+    // The picture fits the upright page's width: drawn from edge to edge, with black above it.
+    const auto redAt = [this](const QPoint& point) {
+        const QImage shot = m_window->grab().toImage();
+        const QColor c = shot.pixelColor(point * shot.devicePixelRatio());
+        return c.red() > 200 && c.green() < 80 && c.blue() < 80;
+    };
+    QCOMPARE(View::frame(viewer->imageViewAt(5)), viewer->geometry().imageViewFrame(false));
+    QVERIFY(redAt(QPoint(5, 300)));
+    QVERIFY(redAt(QPoint(w - 5, 300)));
+    QVERIFY(!redAt(QPoint(w / 2, 100)));
 
     // Paging on draws the next picture in its place, and a turn keeps the page.
     QTest::keyClick(viewer->picScrollView(), Qt::Key_Right);
