@@ -388,6 +388,11 @@ void PictureViewerController::scrollViewDidEndDecelerating(ScrollView*)
     if (!settled)
         return;
     m_dangqiantu = float(settled->current);
+    // A page that is no record but keeps one current (the end-of-album page in landscape keeps the
+    // last picture) describes that one: a turn upright shows it with its own caption, and the
+    // actions act on the picture the caption names, wherever the pager came from.
+    if (settled->page != settled->current && currentRecord())
+        describe(settled->current);
     settlePages(settled->page);
     if (settled->showHomeButton)
         showHomeButton();

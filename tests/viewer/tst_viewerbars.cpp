@@ -502,22 +502,30 @@ void tst_ViewerBars::endPageInLandscape()
     QCOMPARE(View::alpha(viewer->returnButton()), 1.0);
     QCOMPARE(View::alpha(viewer->logoImage()), 0.0);
     QCOMPARE(viewer->topAndBottomIsHidden(), barsHidden);
+    // The drawer's actions and the kept values are the last picture's, the current one.
+    QCOMPARE(viewer->ids(), QStringLiteral("102"));
     // What the window shows: the end page where the caption was, the return button at the top right.
     QVERIFY(showsAt(viewer->eAdWebView(), viewer->view(), View::frame(viewer->bottomView()).center()));
     QVERIFY(showsAt(viewer->returnButton(), viewer->view(), QPointF(568 - 37, 40)));
+    // Turned upright there, the last picture shows with its own caption and counter, whichever
+    // picture End was pressed on.
+    QVERIFY(m_screen->rotate(DeviceProfile::Portrait));
+    QCOMPARE(viewer->picScrollView()->contentOffset().x(), 2 * 328.0);
+    QCOMPARE(viewer->pageCount()->text(), QStringLiteral("3/3"));
+    QCOMPARE(viewer->biaoti()->text(), QStringLiteral("T2"));
+    QCOMPARE(viewer->ids(), QStringLiteral("102"));
+    QCOMPARE(View::alpha(viewer->bottomView()), 1.0);
+    QCOMPARE(View::alpha(viewer->logoImage()), 1.0);
 
-    // Back on the last picture the bars are as their flag says, with that picture's counter.
+    // Back on the last picture from the end page in landscape, the bars are as their flag says.
+    QVERIFY(m_screen->rotate(DeviceProfile::LandscapeRight));
+    QVERIFY(m_screen->settleOn(3));
+    QCOMPARE(View::alpha(viewer->bottomView()), 0.0);
     QVERIFY(m_screen->settleOn(2));
     QCOMPARE(viewer->pageCount()->text(), QStringLiteral("3/3"));
     QCOMPARE(View::alpha(viewer->bottomView()), barsHidden ? 0.0 : 1.0);
     QCOMPARE(View::alpha(viewer->returnButton()), 1.0);
     QCOMPARE(View::alpha(viewer->logoImage()), 0.0);
-    // A turn on the end page shows the last picture upright, with the bars of portrait.
-    QVERIFY(m_screen->settleOn(3));
-    QVERIFY(m_screen->rotate(DeviceProfile::Portrait));
-    QCOMPARE(viewer->picScrollView()->contentOffset().x(), 2 * 328.0);
-    QCOMPARE(View::alpha(viewer->bottomView()), 1.0);
-    QCOMPARE(View::alpha(viewer->logoImage()), 1.0);
 }
 
 void tst_ViewerBars::logoStaysAwayInLandscape_data()
