@@ -460,8 +460,13 @@ PictureViewerController::Texts DetailedViewController::texts() const
 
 bool DetailedViewController::endPageIsCurrent() const
 {
-    // Only the page itself counts: with no records and no such page, 0 = n is not it.
-    return hasEndPage() && eAdWebView() && int(dangqiantu()) == recordCount();
+    // Only the page itself counts: with no records and no such page, 0 = n is not it. The pager's
+    // place decides, not the current picture: in landscape the end page keeps the last picture
+    // current, and still shows alone.
+    ScrollView* pager = picScrollView();
+    if (!hasEndPage() || !eAdWebView() || !pager)
+        return false;
+    return geometry().nearestPage(pager->contentOffset().x(), hengPing()) == recordCount();
 }
 
 bool DetailedViewController::favouriteState(int index)

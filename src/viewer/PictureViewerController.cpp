@@ -241,6 +241,15 @@ void PictureViewerController::viewWillAppear(bool animated)
         app->setStatusBarHidden(true);
     if (NavigationController* stack = navigationController())
         stack->setNavigationBarHidden(true);
+    // A screen that stands only upright (the in-app browser) turned the window while it covered the
+    // viewer, which heard nothing of it: it turns now as it would have then, on the page it showed.
+    const DeviceProfile::Orientation shown = DeviceProfile::current().orientation();
+    if (m_picScrollView && DeviceProfile::isLandscape(shown) != m_hengPing) {
+        const DeviceProfile::Orientation laidOut =
+            m_hengPing ? DeviceProfile::LandscapeRight : DeviceProfile::Portrait;
+        willAnimateRotationToInterfaceOrientationDuration(shown, 0);
+        didRotateFromInterfaceOrientation(laidOut);
+    }
 }
 
 void PictureViewerController::viewDidAppear(bool animated)
@@ -335,6 +344,11 @@ void PictureViewerController::createpicScrollView()
     placeTitleAndCounter();
     m_picturesRequested = true;
     settlePages(int(m_dangqiantu));
+    // A web page the viewer opens on shows without bars, as it does once the pager settles on it.
+    const std::optional<PagerRules::Settled> opened =
+        settleAt(m_picScrollView->contentOffset().x(), g.pitch(m_hengPing));
+    if (opened && opened->bars == PagerRules::Bars::Hide)
+        setBarsAlpha(0, m_hengPing);
     if (hasEndPage())
         m_strip->build(recordCount(), qAbs(recordCount() - int(m_dangqiantu)));
 }
@@ -382,6 +396,11 @@ void PictureViewerController::scrollViewDidEndDecelerating(ScrollView*)
     if (!settled)
         return;
     m_dangqiantu = float(settled->current);
+    // A page that is no record but keeps one current (the end-of-album page in landscape keeps the
+    // last picture) describes that one: a turn upright shows it with its own caption, and the
+    // actions act on the picture the caption names, wherever the pager came from.
+    if (settled->page != settled->current && currentRecord())
+        describe(settled->current);
     settlePages(settled->page);
     if (settled->showHomeButton)
         showHomeButton();
@@ -479,6 +498,10 @@ void PictureViewerController::tiaozhengImageView()
 
 void PictureViewerController::tiaozhengLogo()
 {
+    // A fade of the logo still running (the bars coming back upright) would bring it over a landscape
+    // picture after the turn.
+    if (m_logoImage)
+        Animator::finish(m_logoImage);
     View::setAlpha(m_logoImage, m_hengPing ? 0 : 1);
 }
 
@@ -522,6 +545,11 @@ void PictureViewerController::xianshiYincangTopBottom()
     // The flag changes as the fade starts, so taps during a fade always alternate.
     hidden = !hidden;
     fade(views, hidden ? 0 : 1, hidden ? kHideSeconds : kShowSeconds);
+    // The logo is no part of the landscape bars: it goes at once, fading or not.
+    if (m_hengPing && m_logoImage) {
+        Animator::finish(m_logoImage);
+        View::setAlpha(m_logoImage, 0);
+    }
 }
 
 void PictureViewerController::closeText_ad()

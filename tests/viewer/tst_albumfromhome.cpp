@@ -6,6 +6,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/view/ImageButton.h"
 #include "platform/view/ImageView.h"
+#include "platform/view/Label.h"
 #include "platform/view/RichTextView.h"
 #include "platform/view/ScrollView.h"
 #include "platform/view/TableView.h"
@@ -16,8 +17,10 @@
 #include "ui/NavigationControllerPro.h"
 #include "ui/OpenUrlViewController.h"
 #include "viewer/DetailedViewController.h"
+#include "viewer/PicturePage.h"
 
 #include "HomeScreenFixture.h"
+#include "TestImages.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -59,6 +62,8 @@ private slots:
     void returningShowsTheAdvertisement_data();
     void returningShowsTheAdvertisement();
     void linksOpenTheInAppBrowser();
+    void landscapeViewerAfterTheBrowser_data();
+    void landscapeViewerAfterTheBrowser();
 
 private:
     // The home list in a window with its first page, online configuration and advertisements loaded.
@@ -252,6 +257,111 @@ void tst_AlbumFromHome::linksOpenTheInAppBrowser()
     browser = qobject_cast<OpenUrlViewController*>(m_nav->topViewController());
     QVERIFY(browser);
     QCOMPARE(browser->requestUrl, copyrightAddress);
+}
+
+void tst_AlbumFromHome::landscapeViewerAfterTheBrowser_data()
+{
+    QTest::addColumn<bool>("byCaption"); // the caption's link, else a tap on a picture's address
+    QTest::newRow("caption link") << true;
+    QTest::newRow("picture's address") << false;
+}
+
+void tst_AlbumFromHome::landscapeViewerAfterTheBrowser()
+{
+    // The browser turns the window upright as it comes; the viewer it covered, shown again, is laid
+    // out upright too, on the page it showed, and pages on from there.
+    QFETCH(bool, byCaption);
+    start(QStringLiteral("NO"), QByteArray(R"({"total":"0"})"));
+    const QString address = m_server->baseUrl().toString(QUrl::StripTrailingSlash) + "/link.html";
+    m_server->setBody("/link.html", "<html><body>link</body></html>");
+    // Every picture is a red 4:3 photograph, so the window's pixels tell where it is drawn.
+    QImage red(400, 300, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    m_server->setBody("/red.jpg", encodedImage(red, "JPEG"), 200, "image/jpeg");
+    const QString picture = m_server->url("/red.jpg").toString();
+    QJsonArray pictures;
+    for (int i = 0; i < 8; ++i)
+        pictures.append(QJsonObject{{"id", QString::number(i)},
+                                    {"title", QStringLiteral("T%1").arg(i)},
+                                    {"content", QStringLiteral("<a href='%1'>LINKTEXT</a>").arg(address)},
+                                    {"thumb", picture},
+                                    {"type", "pic"},
+                                    {"copyright", byCaption ? QString() : address}});
+    openAlbum(pictures);
+    if (QTest::currentTestFailed())
+        return;
+    DetailedViewController* viewer = m_viewer;
+    m_clock->advance(1);
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(viewer->picScrollView(), Qt::Key_Right);
+        m_clock->advance(1);
+    }
+    QCOMPARE(int(viewer->dangqiantu()), 5);
+    QTRY_VERIFY_WITH_TIMEOUT(viewer->pageAt(5) && viewer->pageAt(5)->isLoaded(), kWait);
+    const QSize upright = m_window->size();
+    QVERIFY(m_window->rotateTo(DeviceProfile::LandscapeRight));
+    m_clock->advance(1);
+    QVERIFY(viewer->hengPing());
+
+    if (byCaption) {
+        // The settings the home list writes hide the landscape bars: a tap shows the caption first.
+        viewer->xianshiYincangTopBottom();
+        m_clock->advance(1);
+        RichTextView* caption = viewer->jianjie();
+        QTextCursor cursor = caption->document()->find(QStringLiteral("LINKTEXT"));
+        QVERIFY(!cursor.isNull());
+        cursor.setPosition(cursor.selectionStart() + 2);
+        QTest::mouseClick(caption->viewport(), Qt::LeftButton, {}, caption->cursorRect(cursor).center());
+    } else {
+        const QPoint middle(m_window->width() / 2, m_window->height() / 2);
+        QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, {}, middle);
+        m_clock->advance(TapGestureRecognizer::doubleTapSeconds() + 0.1);
+    }
+    QVERIFY(qobject_cast<OpenUrlViewController*>(m_nav->topViewController()));
+    m_clock->advance(1);
+    QCOMPARE(m_window->size(), upright);
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    m_clock->advance(1);
+    QCOMPARE(m_nav->topViewController(), viewer);
+
+    // What the window shows: the same picture filling the upright screen, the return button in its
+    // top right corner and the bottom bar along the bottom edge.
+    QCOMPARE(m_window->size(), upright);
+    QVERIFY(!viewer->hengPing());
+    QCOMPARE(int(viewer->dangqiantu()), 5);
+    QCOMPARE(viewer->pageCount()->text(), QStringLiteral("6/8"));
+    const auto shownAt = [this](const QPoint& point) { return m_window->childAt(point); };
+    const auto within = [](const QWidget* outer, const QWidget* inner) {
+        return outer && inner && (outer == inner || outer->isAncestorOf(inner));
+    };
+    const int w = upright.width();
+    const int h = upright.height();
+    QVERIFY(within(viewer->imageViewAt(5), shownAt(QPoint(w / 2, h / 3))));
+    QVERIFY(within(viewer->imageViewAt(5), shownAt(QPoint(w - 5, h / 3))));
+    QVERIFY(within(viewer->returnButton(), shownAt(QPoint(w - 37, 40))));
+    QVERIFY(within(viewer->bottomView(), shownAt(QPoint(w / 2, h - 10))));
+    QCOMPARE(View::frame(viewer->bottomView()).width(), qreal(w));
+    // The picture fits the upright page's width: drawn from edge to edge, with black above it.
+    const auto redAt = [this](const QPoint& point) {
+        const QImage shot = m_window->grab().toImage();
+        const QColor c = shot.pixelColor(point * shot.devicePixelRatio());
+        return c.red() > 200 && c.green() < 80 && c.blue() < 80;
+    };
+    QCOMPARE(View::frame(viewer->imageViewAt(5)), viewer->geometry().imageViewFrame(false));
+    QVERIFY(redAt(QPoint(5, 300)));
+    QVERIFY(redAt(QPoint(w - 5, 300)));
+    QVERIFY(!redAt(QPoint(w / 2, 100)));
+
+    // Paging on draws the next picture in its place, and a turn keeps the page.
+    QTest::keyClick(viewer->picScrollView(), Qt::Key_Right);
+    m_clock->advance(1);
+    QCOMPARE(int(viewer->dangqiantu()), 6);
+    QVERIFY(within(viewer->imageViewAt(6), shownAt(QPoint(w / 2, h / 3))));
+    QVERIFY(within(viewer->imageViewAt(6), shownAt(QPoint(w - 5, h / 3))));
+    QVERIFY(m_window->rotateTo(DeviceProfile::LandscapeRight));
+    m_clock->advance(1);
+    QCOMPARE(int(viewer->dangqiantu()), 6);
+    QVERIFY(within(viewer->imageViewAt(6), shownAt(QPoint(h / 2, w / 2))));
 }
 
 QTEST_MAIN(tst_AlbumFromHome)

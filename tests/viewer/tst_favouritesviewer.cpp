@@ -110,6 +110,7 @@ private slots:
     void webFavouriteIsAPictureOfItsThumb();
     void fixedTextsAndShareContent();
     void rotationKeepsThePicture();
+    void logoGoneAfterATurnWithinASettle();
     void rotationLock_data();
     void rotationLock();
     void slidesInAndOutAndNeverCountsViewedAlbums();
@@ -649,6 +650,24 @@ void tst_FavouritesViewer::rotationKeepsThePicture()
     QCOMPARE(viewer->picScrollView()->contentOffset().x(), 4 * kPitch);
     QCOMPARE(viewer->currentIndex(), 4);
     QCOMPARE(viewer->pageCount()->text(), QStringLiteral("5/6"));
+}
+
+void tst_FavouritesViewer::logoGoneAfterATurnWithinASettle()
+{
+    // A settle fades the portrait bars in over 0.3 s; a turn within that fade leaves no logo behind.
+    store(numbered(3));
+    open(0);
+    viewer->scrollViewDidEndDecelerating(viewer->picScrollView());
+    QVERIFY(screen->window()->rotateTo(DeviceProfile::LandscapeRight));
+    QCOMPARE(View::alpha(viewer->logoImage()), 0.0);
+    screen->clock().advance(1);
+    QCOMPARE(View::alpha(viewer->logoImage()), 0.0);
+    // What the window shows where the logo lies: the picture.
+    QWidget* window = screen->window();
+    const QPoint logo = viewer->view()->mapTo(window, View::frame(viewer->logoImage()).center().toPoint());
+    QWidget* top = window->childAt(logo);
+    QVERIFY(top);
+    QVERIFY(top == viewer->imageViewAt(0) || viewer->imageViewAt(0)->isAncestorOf(top));
 }
 
 void tst_FavouritesViewer::rotationLock_data()

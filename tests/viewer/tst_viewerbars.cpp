@@ -11,10 +11,12 @@
 #include "platform/view/Label.h"
 #include "platform/view/ScrollView.h"
 #include "platform/view/View.h"
+#include "platform/view/Window.h"
 #include "platform/web/WebView.h"
 
 #include "AlbumViewerScreen.h"
 
+#include <QJsonArray>
 #include <QTest>
 
 #include <map>
@@ -36,6 +38,14 @@ std::map<const QWidget*, Fade> fades()
             result[info.target.data()] = Fade{info.to.toDouble(), info.duration};
     }
     return result;
+}
+
+// Whether the window shows `view` (or a view inside it) on top at `point` of the viewer's screen.
+bool showsAt(const QWidget* view, const QWidget* screen, const QPointF& point)
+{
+    const QWidget* window = screen->window();
+    const QWidget* top = window->childAt(screen->mapTo(window, point.toPoint()));
+    return view && top && (view == top || view->isAncestorOf(top));
 }
 
 bool sameImage(const QPixmap& a, const QString& name)
@@ -64,6 +74,12 @@ private slots:
     void drawer();
     void drawerClosesWhenThePagerDecelerates();
     void rotationOnPageEight();
+    void webPageFirst_data();
+    void webPageFirst();
+    void endPageInLandscape_data();
+    void endPageInLandscape();
+    void logoStaysAwayInLandscape_data();
+    void logoStaysAwayInLandscape();
 
 private:
     DetailedViewController* openAlbum(int n, const QString& adshow = QString());
@@ -392,6 +408,167 @@ void tst_ViewerBars::rotationOnPageEight()
     QVERIFY(m_screen->rotate(DeviceProfile::Portrait));
     QCOMPARE(viewer->pageCount()->text(), QStringLiteral("9/10"));
     QCOMPARE(View::frame(viewer->eAdWebView()), QRectF(10 * 328, 0, 320, 568));
+}
+
+void tst_ViewerBars::webPageFirst_data()
+{
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<bool>("pagedBack"); // settled on the web page again after the next page
+    for (bool landscape : {false, true}) {
+        const char* name = landscape ? "landscape" : "portrait";
+        QTest::addRow("%s, as the album opens", name) << landscape << false;
+        QTest::addRow("%s, paged back to it", name) << landscape << true;
+    }
+}
+
+void tst_ViewerBars::webPageFirst()
+{
+    // An album that starts with a web page shows it without bars from the start, as when it settles.
+    QFETCH(bool, landscape);
+    QFETCH(bool, pagedBack);
+    QJsonArray list{AlbumViewerScreen::picture(0, QStringLiteral("web")), AlbumViewerScreen::picture(1),
+                    AlbumViewerScreen::picture(2)};
+    // Held until the viewer has turned, so the answer is read in the orientation of the row.
+    TestContentServer::Response held;
+    held.body = AlbumViewerScreen::album(list);
+    held.contentType = "application/json";
+    held.stall = true;
+    m_screen->server().setResponse(AlbumViewerScreen::kAlbumPath, held);
+    DetailedViewController* viewer = m_screen->push();
+    QTRY_COMPARE(m_screen->server().stalledCount(), 1);
+    if (landscape) {
+        // The landscape bars shown, so only the web page can take them away.
+        QVERIFY(m_screen->rotate(DeviceProfile::LandscapeRight));
+        QVERIFY(!viewer->topAndBottomIsHidden());
+    }
+    m_screen->server().releaseStalled();
+    QTRY_COMPARE(viewer->picListArray().size(), 3);
+    m_screen->advance(1);
+    if (pagedBack) {
+        QVERIFY(m_screen->settleOn(1));
+        QCOMPARE(View::alpha(viewer->bottomView()), 1.0);
+        QVERIFY(m_screen->settleOn(0));
+    }
+    QVERIFY(viewer->webPageAt(0));
+    QCOMPARE(viewer->pageCount()->text(), QStringLiteral("1/3"));
+    for (QWidget* view :
+         {static_cast<QWidget*>(viewer->logoImage()), static_cast<QWidget*>(viewer->bottomView()),
+          static_cast<QWidget*>(viewer->shareButton()), static_cast<QWidget*>(viewer->saveButton()),
+          static_cast<QWidget*>(viewer->shoucangButton()), static_cast<QWidget*>(viewer->choutiView()),
+          static_cast<QWidget*>(viewer->choutiButton())})
+        QVERIFY2(View::alpha(view) == 0.0, qPrintable(view->objectName()));
+    // What the window shows: the web page where the logo and the caption panel were.
+    const QSizeF size = viewer->geometry().viewSize(landscape);
+    QVERIFY(showsAt(viewer->webPageAt(0), viewer->view(), View::frame(viewer->logoImage()).center()));
+    QVERIFY(showsAt(viewer->webPageAt(0), viewer->view(), QPointF(size.width() / 2, size.height() - 30)));
+}
+
+void tst_ViewerBars::endPageInLandscape_data()
+{
+    QTest::addColumn<bool>("byEndKey"); // else a drag
+    QTest::addColumn<bool>("barsHidden");
+    for (bool byEndKey : {true, false}) {
+        for (bool barsHidden : {false, true}) {
+            QTest::addRow("%s, bars %s", byEndKey ? "End" : "drag", barsHidden ? "hidden" : "shown")
+                << byEndKey << barsHidden;
+        }
+    }
+}
+
+void tst_ViewerBars::endPageInLandscape()
+{
+    // In landscape the end-of-album page counts as the last picture, yet it shows alone under the
+    // return button: the last picture's caption and counter do not stay over it.
+    QFETCH(bool, byEndKey);
+    QFETCH(bool, barsHidden);
+    DetailedViewController* viewer = openAlbum(3, QStringLiteral("YES"));
+    QVERIFY(viewer);
+    QVERIFY(m_screen->rotate(DeviceProfile::LandscapeRight));
+    if (barsHidden) {
+        viewer->xianshiYincangTopBottom();
+        m_screen->advance(1);
+    }
+    QVERIFY(m_screen->settleOn(1));
+    if (byEndKey) {
+        QTest::keyClick(viewer->picScrollView(), Qt::Key_End);
+        m_screen->advance(2);
+    } else {
+        QVERIFY(m_screen->settleOn(3));
+    }
+    QVERIFY(!viewer->isLeaving());
+    QCOMPARE(viewer->picScrollView()->contentOffset().x(), 3 * 576.0);
+    QCOMPARE(int(viewer->dangqiantu()), 2);
+    QCOMPARE(View::alpha(viewer->bottomView()), 0.0);
+    QCOMPARE(View::alpha(viewer->returnButton()), 1.0);
+    QCOMPARE(View::alpha(viewer->logoImage()), 0.0);
+    QCOMPARE(viewer->topAndBottomIsHidden(), barsHidden);
+    // The drawer's actions and the kept values are the last picture's, the current one.
+    QCOMPARE(viewer->ids(), QStringLiteral("102"));
+    // What the window shows: the end page where the caption was, the return button at the top right.
+    QVERIFY(showsAt(viewer->eAdWebView(), viewer->view(), View::frame(viewer->bottomView()).center()));
+    QVERIFY(showsAt(viewer->returnButton(), viewer->view(), QPointF(568 - 37, 40)));
+    // Turned upright there, the last picture shows with its own caption and counter, whichever
+    // picture End was pressed on.
+    QVERIFY(m_screen->rotate(DeviceProfile::Portrait));
+    QCOMPARE(viewer->picScrollView()->contentOffset().x(), 2 * 328.0);
+    QCOMPARE(viewer->pageCount()->text(), QStringLiteral("3/3"));
+    QCOMPARE(viewer->biaoti()->text(), QStringLiteral("T2"));
+    QCOMPARE(viewer->ids(), QStringLiteral("102"));
+    QCOMPARE(View::alpha(viewer->bottomView()), 1.0);
+    QCOMPARE(View::alpha(viewer->logoImage()), 1.0);
+
+    // Back on the last picture from the end page in landscape, the bars are as their flag says.
+    QVERIFY(m_screen->rotate(DeviceProfile::LandscapeRight));
+    QVERIFY(m_screen->settleOn(3));
+    QCOMPARE(View::alpha(viewer->bottomView()), 0.0);
+    QVERIFY(m_screen->settleOn(2));
+    QCOMPARE(viewer->pageCount()->text(), QStringLiteral("3/3"));
+    QCOMPARE(View::alpha(viewer->bottomView()), barsHidden ? 0.0 : 1.0);
+    QCOMPARE(View::alpha(viewer->returnButton()), 1.0);
+    QCOMPARE(View::alpha(viewer->logoImage()), 0.0);
+}
+
+void tst_ViewerBars::logoStaysAwayInLandscape_data()
+{
+    QTest::addColumn<QString>("interrupted");
+    QTest::newRow("a turn back within the turn's fade") << "turn";
+    QTest::newRow("a turn within the tap's fade-in") << "tap";
+    QTest::newRow("a landscape tap over a shown logo") << "landscape tap";
+}
+
+void tst_ViewerBars::logoStaysAwayInLandscape()
+{
+    // The logo belongs to the portrait bars: in landscape it is gone at once and stays gone, whatever
+    // fade of it was running when the viewer turned.
+    QFETCH(QString, interrupted);
+    DetailedViewController* viewer = openAlbum(3);
+    QVERIFY(viewer);
+    Window* window = m_screen->fixture().window();
+    if (interrupted == QLatin1String("turn")) {
+        QVERIFY(m_screen->rotate(DeviceProfile::LandscapeRight));
+        // Upright again the bars fade in over 0.3 s; the window turns back within it.
+        QVERIFY(window->rotateTo(DeviceProfile::Portrait));
+        m_screen->advance(0.1);
+    } else if (interrupted == QLatin1String("tap")) {
+        viewer->xianshiYincangTopBottom();
+        m_screen->advance(1);
+        viewer->xianshiYincangTopBottom();
+        m_screen->advance(0.1);
+    } else {
+        QVERIFY(m_screen->rotate(DeviceProfile::LandscapeRight));
+        View::setAlpha(viewer->logoImage(), 1);
+        viewer->xianshiYincangTopBottom();
+        QCOMPARE(View::alpha(viewer->logoImage()), 0.0);
+        viewer->xianshiYincangTopBottom();
+        QCOMPARE(View::alpha(viewer->logoImage()), 0.0);
+    }
+    if (!viewer->hengPing())
+        QVERIFY(window->rotateTo(DeviceProfile::LandscapeRight));
+    QCOMPARE(View::alpha(viewer->logoImage()), 0.0);
+    m_screen->advance(1);
+    QCOMPARE(View::alpha(viewer->logoImage()), 0.0);
+    // What the window shows where the logo lies: the picture.
+    QVERIFY(showsAt(viewer->imageViewAt(0), viewer->view(), View::frame(viewer->logoImage()).center()));
 }
 
 QTEST_MAIN(tst_ViewerBars)

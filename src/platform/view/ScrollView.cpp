@@ -1161,5 +1161,8 @@ void ScrollView::resizeEvent(QResizeEvent* event)
 {
     View::resizeEvent(event);
     d->keepPageTargets();
+    // A hidden scroll view hears of its new size only when it shows again, after its screen may have
+    // laid the zoomed view out anew at scale 1: that frame stays, not the one from before.
+    d->currentZoomView();
     d->layout();
 }

@@ -1217,6 +1217,34 @@ private slots:
         view->setContentOffset(QPointF(0, 100));
         QVERIFY(view->contentView()->geometry().bottom() >= view->height() - 1);
     }
+
+    void zoomPageLaidOutAgainWhileHidden()
+    {
+        // A screen covered by another lays its zoom pages out again (the window turned meanwhile):
+        // the resize that arrives when the page shows again keeps the frames the screen gave.
+        auto* view = new ScrollView(QRectF(0, 0, 667, 375), window.get());
+        view->setDelegate(recorder.get());
+        auto* image = new QWidget(view->contentView());
+        image->setGeometry(0, 0, 667, 375);
+        recorder->zoomView = image;
+        view->setMaximumZoomScale(5);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        view->setZoomScale(1);
+        view->hide();
+        view->setZoomScale(1);
+        view->setGeometry(0, 0, 375, 667);
+        view->setContentSize(QSizeF(375, 667));
+        image->setGeometry(0, 0, 375, 547);
+        view->show();
+        QCOMPARE(view->size(), QSize(375, 667));
+        QCOMPARE(image->geometry(), QRect(0, 0, 375, 547));
+        // Zooming starts from that frame.
+        view->setZoomScale(2);
+        QCOMPARE(image->size(), QSize(750, 1094));
+        view->setZoomScale(1);
+        QCOMPARE(image->geometry(), QRect(0, 0, 375, 547));
+    }
 };
 
 QTEST_MAIN(tst_ScrollView)
