@@ -160,7 +160,7 @@ void RootViewController::requestFinished(HttpRequest* request)
         toMainViewController();
         return;
     }
-    const std::optional<QJsonObject> document = JsonText::object(request->responseData());
+    const std::optional<QJsonObject> document = JsonText::object(request->responseData(), kMaxAnswerEntries);
     if (!document) {
         toMainViewController();
         return;

@@ -75,6 +75,9 @@ public:
     static constexpr double kMaxTimeOut = 60;
     static constexpr double kLaunchPauseSeconds = 1.0;
     static constexpr double kRequestTimeOutSeconds = 5.0;
+    // The answer is read with every object and array cut to this many entries before it is parsed:
+    // it has four members, and one of millions must not hold the splash while it is parsed.
+    static constexpr qsizetype kMaxAnswerEntries = 100;
 
 private:
     // The one hand-over: presents the home list; `address` is empty for the form without address.

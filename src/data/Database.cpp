@@ -25,8 +25,32 @@ constexpr std::array<const char*, 13> kShoucangColumns = {
     "id",     "albumid", "title",   "content", "url",  "size",        "addtime",
     "author", "thumb",   "encoded", "weburl",  "type", "lenspostlink"};
 
-// Favourites hold texts of the answers they came from, cut the same way.
+// Favourites and cached albums hold texts of the answers they came from, cut the same way.
 static_assert(Database::kMaxFavouriteText == JsonText::kMaxTextLength);
+
+// The select list of `columns`, each long text cut in the query (in characters, so at most twice as
+// many UTF-16 units; cutText() finishes on a UTF-16 boundary): a file written elsewhere may hold
+// anything. Only a long one: length() and substr() stop at a NUL character, which a short text keeps.
+template <std::size_t N> std::string cutColumns(const std::array<const char*, N>& columns)
+{
+    const std::string limit = std::to_string(JsonText::kMaxTextLength);
+    std::string list;
+    for (const char* column : columns) {
+        const std::string quoted = std::string("\"") + column + "\"";
+        list += list.empty() ? "" : ", ";
+        list += "CASE WHEN length(" + quoted + ") > " + limit + " THEN substr(" + quoted + ", 1, " + limit +
+                ") ELSE " + quoted + " END AS " + quoted;
+    }
+    return list;
+}
+
+std::optional<QString> cutText(const SQLite::Statement& query, const char* column)
+{
+    std::optional<QString> value = StoreSql::columnText(query.getColumn(column));
+    if (value && value->size() > JsonText::kMaxTextLength)
+        value = JsonText::cut(*value);
+    return value;
+}
 
 } // namespace
 
@@ -184,14 +208,18 @@ QList<TujiItem> Database::selectPicListDataWithTable(const QString& table)
     if (!mDB || table != kPicListTable)
         return items;
     try {
-        SQLite::Statement query(*mDB,
-                                R"(SELECT "id", "title", "url", "adshow" FROM "piclist" ORDER BY rowid)");
+        // The table holds one answer's albums; a file written elsewhere may hold any number of rows,
+        // of any length: only the first rows are read, their texts cut.
+        static const std::string select =
+            "SELECT " + cutColumns(std::array<const char*, 4>{"id", "title", "url", "adshow"}) +
+            R"( FROM "piclist" ORDER BY rowid LIMIT )" + std::to_string(kMaxPicListRows);
+        SQLite::Statement query(*mDB, select);
         while (query.executeStep()) {
             TujiItem item;
-            item.setIds(StoreSql::columnText(query.getColumn("id")));
-            item.setPicTitle(StoreSql::columnText(query.getColumn("title")));
-            item.setPicUrl(StoreSql::columnText(query.getColumn("url")));
-            item.setAdshow(StoreSql::columnText(query.getColumn("adshow")));
+            item.setIds(cutText(query, "id"));
+            item.setPicTitle(cutText(query, "title"));
+            item.setPicUrl(cutText(query, "url"));
+            item.setAdshow(cutText(query, "adshow"));
             items.append(item);
         }
     } catch (const SQLite::Exception&) {
@@ -268,29 +296,12 @@ QList<ShoucangItem> Database::selectShouCangData(qint64 offset, qint64 limit)
     if (!mDB)
         return items;
     try {
-        // A long text is cut in the query (in characters, so at most twice as many UTF-16 units), then
-        // on a UTF-16 boundary: a file written elsewhere may hold anything. Only a long one: length()
-        // and substr() stop at a NUL character, which a short text keeps.
-        static const std::string select = [] {
-            const std::string limit = std::to_string(kMaxFavouriteText);
-            std::string columns;
-            for (const char* column : kShoucangColumns) {
-                const std::string quoted = std::string("\"") + column + "\"";
-                columns += columns.empty() ? "" : ", ";
-                columns += "CASE WHEN length(" + quoted + ") > " + limit + " THEN substr(" + quoted +
-                           ", 1, " + limit + ") ELSE " + quoted + " END AS " + quoted;
-            }
-            return "SELECT " + columns + R"( FROM "shoucang" ORDER BY rowid LIMIT ? OFFSET ?)";
-        }();
+        static const std::string select =
+            "SELECT " + cutColumns(kShoucangColumns) + R"( FROM "shoucang" ORDER BY rowid LIMIT ? OFFSET ?)";
         SQLite::Statement query(*mDB, select);
         query.bind(1, static_cast<int64_t>(limit < 0 ? -1 : limit));
         query.bind(2, static_cast<int64_t>(std::max<qint64>(0, offset)));
-        const auto text = [&query](const char* column) {
-            std::optional<QString> value = StoreSql::columnText(query.getColumn(column));
-            if (value && value->size() > kMaxFavouriteText)
-                value = JsonText::cut(*value);
-            return value;
-        };
+        const auto text = [&query](const char* column) { return cutText(query, column); };
         while (query.executeStep()) {
             ShoucangItem item;
             item.setIds(text("id"));

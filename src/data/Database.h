@@ -46,6 +46,8 @@ public:
     // Cached albums (table "piclist"): the values under "id", "title", "url", "adshow".
     void insertintoPicListWithValues(const QString& table, const QJsonObject& values);
     void insertintoPicListWithValues(const QString& table, const QVariantMap& values);
+    // At most kMaxPicListRows albums, in the order stored, each text cut to JsonText's text length.
+    static constexpr qsizetype kMaxPicListRows = 100;
     QList<TujiItem> selectPicListDataWithTable(const QString& table);
     void deleteData(const QString& table);
     // Empties the table and stores `rows` in their order, in one transaction: when any statement

@@ -1,5 +1,6 @@
 #include "data/StoreSql.h"
 
+#include "platform/core/LocalFile.h"
 #include "platform/core/Storage.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -7,6 +8,10 @@
 std::unique_ptr<SQLite::Database> StoreSql::open(const QString& fileName)
 {
     const QString path = Storage::cachesFolder() + u'/' + fileName;
+    // Only a regular file (or a link to one) is opened: SQLite would block reading a FIFO and the
+    // stores are never created here, so anything else is a store that fails every operation.
+    if (LocalFile::kind(path) != LocalFile::Status::Ok)
+        return nullptr;
     try {
         return std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE);
     } catch (const SQLite::Exception&) {

@@ -50,6 +50,8 @@ const QString kRead = QStringLiteral("read");
 const QColor kListBackground(220, 223, 226);
 
 constexpr qint64 kAlbumsPerPage = AlbumListAnswer::kAlbumsPerPage;
+// The cached list is one answer's albums: reading it back gives them all.
+static_assert(AlbumListAnswer::kMaxAlbums <= Database::kMaxPicListRows);
 
 } // namespace
 

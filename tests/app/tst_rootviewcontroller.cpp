@@ -58,6 +58,7 @@ private slots:
     void silentServerHandsOverAfterFiveSeconds();
     void advertisementStaysForItsTime_data();
     void advertisementStaysForItsTime();
+    void membersPastTheAnswersBoundAreNotRead();
     void tapDecides_data();
     void tapDecides();
     void onlyTheFirstHandOverCounts_data();
@@ -354,6 +355,23 @@ void tst_RootViewController::advertisementStaysForItsTime()
         QVERIFY(m_handOvers.isEmpty());
         m_clock->advance(0);
     }
+    QCOMPARE(m_handOvers, QStringList{QString()});
+}
+
+void tst_RootViewController::membersPastTheAnswersBoundAreNotRead()
+{
+    // Only the first entries of the answer are read, so an answer of millions of members costs a
+    // scan: a "TimeOut" after them is not there at all.
+    QString members = QStringLiteral(R"("adimg3":"$IMG3","adurl":"")");
+    for (qsizetype i = 2; i < RootViewController::kMaxAnswerEntries; ++i)
+        members += QStringLiteral(",\"pad%1\":%1").arg(i);
+    members += QStringLiteral(",\"TimeOut\":3");
+    m_server->setBody(kAdPath, ad(members));
+    launch();
+    passLaunchPause();
+    QTRY_COMPARE(m_server->requestCount(kImage3), 1); // the answer has been read
+    QCOMPARE(m_root->TimeOut, 0.0);
+    m_clock->advance(0);
     QCOMPARE(m_handOvers, QStringList{QString()});
 }
 

@@ -5,6 +5,7 @@
 
 #include "data/Database.h"
 #include "data/DetailedItem.h"
+#include "data/JsonText.h"
 #include "data/ShoucangRow.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -54,6 +55,7 @@ private slots:
     void readMarks();
     void latestReadRowWins();
     void albumCacheKeepsOrderAndTexts();
+    void albumCacheWrittenElsewhereIsReadBounded();
     void favourites();
     void favouriteStoredTwiceIsRemovedByOneDelete();
     void favouriteRowFromAPicture();
@@ -167,6 +169,33 @@ void tst_Database::albumCacheKeepsOrderAndTexts()
     QCOMPARE(again.size(), 3);
     QCOMPARE(again[0].ids(), OptionalText(QStringLiteral("20")));
     QCOMPARE(again[2].ids(), OptionalText(QStringLiteral("30")));
+}
+
+void tst_Database::albumCacheWrittenElsewhereIsReadBounded()
+{
+    // A store written by something else: far more rows than one answer holds, and a title of a
+    // megabyte. Reading it back gives the first rows only, each text cut.
+    const qsizetype rows = Database::kMaxPicListRows * 10;
+    const QString longTitle(1 << 20, u'中');
+    {
+        SQLite::Database raw(m_caches->filePath(QStringLiteral("tavo12.rdb")).toStdString(),
+                             SQLite::OPEN_READWRITE);
+        SQLite::Transaction transaction(raw);
+        SQLite::Statement insert(raw, R"(INSERT INTO "piclist" ("id", "title", "url") VALUES (?, ?, 'u'))");
+        for (qsizetype i = 0; i < rows; ++i) {
+            insert.bind(1, std::to_string(i));
+            insert.bind(2, i == 1 ? longTitle.toStdString() : std::string("t"));
+            insert.exec();
+            insert.reset();
+        }
+        transaction.commit();
+    }
+    const QList<TujiItem> items = Database::sharedDatabase()->selectPicListDataWithTable(kPicList);
+    QCOMPARE(items.size(), Database::kMaxPicListRows);
+    QCOMPARE(items.first().ids(), OptionalText(QStringLiteral("0")));
+    QCOMPARE(items.last().ids(), OptionalText(QString::number(Database::kMaxPicListRows - 1)));
+    QCOMPARE(items[1].picTitle(), OptionalText(QString(JsonText::kMaxTextLength, u'中')));
+    QCOMPARE(items[2].picTitle(), OptionalText(QStringLiteral("t")));
 }
 
 void tst_Database::favourites()

@@ -12,6 +12,8 @@
 #include <QJsonObject>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 class tst_StoreFailures : public QObject
 {
     Q_OBJECT
@@ -66,6 +68,8 @@ void tst_StoreFailures::everyOperationFailsQuietly_data()
     QTest::newRow("not a database") << QStringLiteral("garbage");
     QTest::newRow("empty file") << QStringLiteral("empty");
     QTest::newRow("a folder") << QStringLiteral("folder");
+    QTest::newRow("a FIFO") << QStringLiteral("fifo");
+    QTest::newRow("a link to a FIFO") << QStringLiteral("link to fifo");
 }
 
 void tst_StoreFailures::everyOperationFailsQuietly()
@@ -84,14 +88,33 @@ void tst_StoreFailures::everyOperationFailsQuietly()
                 file.write(QByteArray(4096, 'x'));
         } else if (kind == u"folder") {
             QVERIFY(QDir().mkpath(path));
+        } else if (kind == u"fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == u"link to fifo") {
+            const QString target = path + QStringLiteral(".fifo");
+            QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+            QVERIFY(QFile::link(target, path));
         }
     }
-    const QByteArray mainBefore = contents(caches.filePath(QStringLiteral("tavo12.rdb")));
-    const QByteArray adBefore = contents(caches.filePath(QStringLiteral("ad.rdb")));
+    const bool special = kind == u"fifo" || kind == u"link to fifo";
+    const QByteArray mainBefore =
+        special ? QByteArray() : contents(caches.filePath(QStringLiteral("tavo12.rdb")));
+    const QByteArray adBefore = special ? QByteArray() : contents(caches.filePath(QStringLiteral("ad.rdb")));
 
     exerciseEveryOperation();
 
     // The stores created no table and overwrote nothing.
+    if (special) {
+        // Reading a FIFO would block: it is still a FIFO, untouched.
+        for (const QString& name : {QStringLiteral("tavo12.rdb"), QStringLiteral("ad.rdb")}) {
+            struct stat info
+            {
+            };
+            QCOMPARE(::stat(QFile::encodeName(caches.filePath(name)).constData(), &info), 0);
+            QVERIFY(S_ISFIFO(info.st_mode));
+        }
+        return;
+    }
     QCOMPARE(contents(caches.filePath(QStringLiteral("tavo12.rdb"))), mainBefore);
     QCOMPARE(contents(caches.filePath(QStringLiteral("ad.rdb"))), adBefore);
     if (kind == u"folder")

@@ -2,12 +2,48 @@
 
 #include "platform/core/Clock.h"
 
+#include <QImage>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
+
+// Between a picture shown when its load failed and the line that says so.
+constexpr qreal kFailureTextGap = 8;
+
+// The part of `target` where `pixmap` draws something (not fully transparent): a placeholder is often
+// a small drawing in a large clear picture. The last pixmap's answer is kept, so a repaint costs no
+// scan.
+QRectF drawnPart(const QPixmap& pixmap, const QRectF& target)
+{
+    static qint64 lastKey = 0;
+    static QRect lastBounds;
+    if (pixmap.cacheKey() != lastKey) {
+        const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+        int left = image.width(), top = image.height(), right = -1, bottom = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(line[x]) == 0)
+                    continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+        lastKey = pixmap.cacheKey();
+        lastBounds = right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+    }
+    if (lastBounds.isNull() || pixmap.width() <= 0 || pixmap.height() <= 0)
+        return {};
+    const qreal sx = target.width() / pixmap.width();
+    const qreal sy = target.height() / pixmap.height();
+    return QRectF(target.left() + lastBounds.left() * sx, target.top() + lastBounds.top() * sy,
+                  (lastBounds.width()) * sx, (lastBounds.height()) * sy);
+}
 constexpr double kDefaultFrameSeconds = 1.0 / 30.0;
 } // namespace
 
@@ -186,7 +222,20 @@ void ImageView::paintEvent(QPaintEvent* event)
     if (m_loadState == LoadState::Failed && !m_failureText.isEmpty()) {
         QPainter painter(this);
         painter.setPen(Qt::white);
-        painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, m_failureText);
+        // Under the picture still shown (the placeholder), where it fits; centred otherwise.
+        QRectF textRect = rect();
+        const QPixmap pixmap = displayedPixmap();
+        if (!pixmap.isNull()) {
+            const QRectF target = contentRect(m_contentMode, pixmap.deviceIndependentSize(), QRectF(rect()));
+            const QRectF shown = drawnPart(pixmap, target);
+            const QRectF below(0, shown.bottom() + kFailureTextGap, width(),
+                               height() - shown.bottom() - kFailureTextGap);
+            const QRectF needed = painter.boundingRect(
+                below, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, m_failureText);
+            if (!shown.isEmpty() && needed.height() <= below.height())
+                textRect = needed;
+        }
+        painter.drawText(textRect, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextWordWrap, m_failureText);
     }
 }
 

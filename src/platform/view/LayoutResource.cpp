@@ -1,5 +1,6 @@
 #include "platform/view/LayoutResource.h"
 
+#include "platform/core/LocalFile.h"
 #include "platform/view/ImageButton.h"
 #include "platform/view/ImageView.h"
 #include "platform/view/Images.h"
@@ -19,6 +20,9 @@
 #include <vector>
 
 namespace {
+
+// The largest layout file read from outside the resources; the packaged ones are a few KiB.
+constexpr qint64 kMaxLayoutBytes = 1 << 20;
 
 QString& folderOverride()
 {
@@ -240,13 +244,26 @@ LayoutResource::Result LayoutResource::load(const QString& name, QObject* owner)
     if (const auto cached = packaged.constFind(path); isPackaged && cached != packaged.constEnd()) {
         objectArray = *cached;
     } else {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
+        // A layout outside the resources is read as the application's other own files are: only a
+        // regular file, never past a bound (a FIFO there would block the first screen for ever).
+        QByteArray bytes;
+        bool found = false;
+        if (isPackaged) {
+            QFile file(path);
+            found = file.open(QIODevice::ReadOnly);
+            if (found)
+                bytes = file.readAll();
+        } else {
+            LocalFile::Read file = LocalFile::read(path, kMaxLayoutBytes);
+            found = file.ok();
+            bytes = std::move(file.bytes);
+        }
+        if (!found) {
             result.error = QStringLiteral("no layout \"%1\"").arg(name);
             return result;
         }
         QJsonParseError parseError;
-        const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+        const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
         const QJsonValue objects = document.object().value(QLatin1String("objects"));
         if (!document.isObject() || !objects.isArray()) {
             result.error = parseError.error != QJsonParseError::NoError

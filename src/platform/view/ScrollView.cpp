@@ -413,9 +413,10 @@ public:
         }
         ticking = false;
         ++tickGeneration;
+        // The motion is over before the indicators are laid out, so they hide now, not at the next move.
+        const bool wasDecelerating = std::exchange(decelerating, false);
         layoutIndicators();
-        if (decelerating) {
-            decelerating = false;
+        if (wasDecelerating) {
             if (!tell([this](ScrollViewDelegate* d) { d->scrollViewDidEndDecelerating(q); }))
                 return;
         }

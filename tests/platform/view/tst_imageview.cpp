@@ -2,6 +2,7 @@
 
 #include "TestClock.h"
 
+#include <QPainter>
 #include <QTest>
 
 namespace {
@@ -26,6 +27,7 @@ private slots:
     void touchesPassThroughUnlessEnabled();
     void frameAnimationFollowsTheClock();
     void failureTextShowsOnlyWhileTheLoadHasFailed();
+    void failureTextGoesUnderADrawingInAClearPlaceholder();
 };
 
 void tst_ImageView::contentRectKeepsOrStretchesProportions_data()
@@ -150,6 +152,35 @@ void tst_ImageView::failureTextShowsOnlyWhileTheLoadHasFailed()
     view.setFailureText(QStringLiteral("failed"));
     view.setLoadState(ImageView::LoadState::Shown, QUrl(QStringLiteral("http://example.invalid/a")));
     QCOMPARE(lightPixels(), 0);
+}
+
+void tst_ImageView::failureTextGoesUnderADrawingInAClearPlaceholder()
+{
+    // A placeholder as the viewers have: the size of the view, clear but for a drawing in the middle.
+    ImageView view(QRectF(0, 0, 200, 300));
+    view.setBackgroundColor(Qt::black);
+    view.setContentMode(ImageView::ContentMode::ScaleAspectFit);
+    QPixmap placeholder(200, 300);
+    placeholder.fill(Qt::transparent);
+    {
+        QPainter painter(&placeholder);
+        painter.fillRect(QRect(80, 135, 40, 30), Qt::white);
+    }
+    view.setImage(placeholder);
+    view.setFailureText(QStringLiteral("failed"));
+    view.setLoadState(ImageView::LoadState::Failed, {});
+    const QImage shot = view.grab().toImage();
+    const auto lightIn = [&shot](int top, int bottom) {
+        int light = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = 0; x < shot.width(); ++x)
+                light += qGray(shot.pixel(x, y)) > 128;
+        }
+        return light;
+    };
+    QVERIFY(lightIn(173, 300) > 20);      // the line is under the drawing
+    QCOMPARE(lightIn(135, 165), 40 * 30); // which it does not cover
+    QCOMPARE(lightIn(0, 135), 0);
 }
 
 QTEST_MAIN(tst_ImageView)

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <memory>
 
 namespace {
@@ -55,6 +57,10 @@ private slots:
         LayoutResource::setFolderOverride(folder.path());
         LayoutResource::registerCellClass<PhotoCell>(QStringLiteral("PhotoCell"));
         write(QStringLiteral("PhotoCell"), kCellLayout);
+        // Reading a FIFO would block until something writes to it.
+        QCOMPARE(::mkfifo(QFile::encodeName(folder.filePath(QStringLiteral("Fifo.json"))).constData(), 0600),
+                 0);
+        write(QStringLiteral("Huge"), R"({"objects": [)" + QByteArray(2 << 20, ' ') + "]}");
     }
     void cleanupTestCase() { LayoutResource::setFolderOverride({}); }
 
@@ -120,6 +126,8 @@ private slots:
                                    << QByteArray(R"({"objects": [{"class": "View", "frame": [1, 2]}]})");
         QTest::newRow("missing file") << QStringLiteral("Missing") << QByteArray();
         QTest::newRow("a path, not a name") << QStringLiteral("../PhotoCell") << QByteArray();
+        QTest::newRow("a FIFO") << QStringLiteral("Fifo") << QByteArray();
+        QTest::newRow("past the size bound") << QStringLiteral("Huge") << QByteArray();
     }
     void brokenResourcesMakeNothing()
     {

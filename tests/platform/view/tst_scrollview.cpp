@@ -1109,6 +1109,30 @@ private slots:
         QVERIFY(view->scrollIndicatorFrame(Qt::Vertical).isEmpty());
     }
 
+    // However the content comes to rest after the finger leaves (a glide, a bounce back from past
+    // an end, a wheel turn that pulled it past the end), the indicator is gone once it rests.
+    void scrollIndicatorsHideWhenTheMotionEnds_data()
+    {
+        QTest::addColumn<double>("dragBy");
+        QTest::addColumn<double>("velocity");
+        QTest::newRow("glide") << -300.0 << -800.0;
+        QTest::newRow("bounce back from past the top") << 120.0 << 0.0;
+        QTest::newRow("glide into the bottom end") << -1200.0 << -3000.0;
+    }
+    void scrollIndicatorsHideWhenTheMotionEnds()
+    {
+        QFETCH(double, dragBy);
+        QFETCH(double, velocity);
+        ScrollView* view = makeList();
+        view->beginDrag();
+        view->dragBy(QPointF(0, dragBy));
+        QVERIFY(!view->scrollIndicatorFrame(Qt::Vertical).isEmpty());
+        view->endDrag(QPointF(0, velocity));
+        settle();
+        QVERIFY(!view->isDecelerating());
+        QVERIFY(view->scrollIndicatorFrame(Qt::Vertical).isEmpty());
+    }
+
     // NaN, infinite, zero and negative numbers: nothing crashes or divides by zero, the view stays
     // usable afterwards.
     void badNumbers()
