@@ -111,7 +111,9 @@ void OpenUrlViewController::createDD()
 
 void OpenUrlViewController::returnButtonClick()
 {
-    if (NavigationController* stack = navigationController())
+    // Only the browser on top leaves: a pop must never take another screen off the stack.
+    NavigationController* stack = navigationController();
+    if (stack && stack->topViewController() == this)
         stack->popViewControllerAnimated(true);
 }
 
@@ -188,13 +190,17 @@ bool OpenUrlViewController::webViewShouldStartLoadWithRequestNavigationType(WebV
             const QUrl outside = mail ? url : storeWebPage(url);
             if (SystemOpener::isAllowed(outside) && !SystemOpener::openURL(outside))
                 ToastView::toastInViewWithText(
-                    view(), Bundle::localizedString(mail ? QStringLiteral("没有可用的邮件程序")
-                                                         : QStringLiteral("没有可用的浏览器")));
+                    toastHost(), Bundle::localizedString(mail ? QStringLiteral("没有可用的邮件程序")
+                                                              : QStringLiteral("没有可用的浏览器")));
             handedOut(url);
         }
         return false;
     }
-    return isBrowsable(url);
+    const bool allowed = isBrowsable(url);
+    // A first address the browser refuses leaves it blank for good.
+    if (!allowed && !m_loadStarted && (!webView || webView->isMainFrameRequest()))
+        leaveUnused();
+    return allowed;
 }
 
 void OpenUrlViewController::handedOut(const QUrl& url)
@@ -206,6 +212,25 @@ void OpenUrlViewController::handedOut(const QUrl& url)
     if (dd)
         dd->stopAnimating();
     changeTitleView(url.toString());
+    leaveUnused();
+}
+
+void OpenUrlViewController::leaveUnused()
+{
+    if (m_unused)
+        return;
+    m_unused = true;
+    // Left once the push has ended: a pop in the middle of the slide would cross it.
+    if (isAppeared())
+        returnButtonClick();
+}
+
+QWidget* OpenUrlViewController::toastHost()
+{
+    NavigationController* stack = navigationController();
+    if (!m_loadStarted && stack && stack->isViewLoaded())
+        return stack->view();
+    return view();
 }
 
 void OpenUrlViewController::webViewDidStartLoad(WebView*)
@@ -243,6 +268,13 @@ void OpenUrlViewController::viewWillAppear(bool animated)
     if (inc >= 1)
         returnButtonClick();
     ++inc;
+}
+
+void OpenUrlViewController::viewDidAppear(bool animated)
+{
+    PortraitViewController::viewDidAppear(animated);
+    if (m_unused)
+        returnButtonClick();
 }
 
 void OpenUrlViewController::viewWillDisappear(bool animated)

@@ -780,6 +780,13 @@ void tst_DetailedViewController::captionLinks()
     QCOMPARE(opened.size(), 0);
     QVERIFY(!m_viewer->captionShouldStartLoad(QUrl("mailto:a@b.c"), "mailto", 0));
     noteBrowser();
+    // A mail address goes to the mail program: its browser, with nothing to show, leaves by itself.
+    m_clock->advance(1);
+    QTRY_COMPARE(m_nav->topViewController(), m_viewer.data());
+    m_clock->advance(1);
+    QCOMPARE(m_screen->fixture().opened, QList<QUrl>{QUrl("mailto:a@b.c")});
+    QVERIFY(!m_viewer->captionShouldStartLoad(QUrl("http://p.example/li"), "http", 0));
+    noteBrowser();
     // Covered by the browser, the caption sends nothing more; uncovered, it does again.
     QVERIFY(m_viewer->captionShouldStartLoad(QUrl("http://p.example/li"), "http", 0));
     noteBrowser();
@@ -788,7 +795,7 @@ void tst_DetailedViewController::captionLinks()
     m_clock->advance(1);
     QVERIFY(!m_viewer->captionShouldStartLoad(QUrl("http://p.example/li"), "http", 0));
     noteBrowser();
-    QCOMPARE(m_browsers, (QStringList{"mailto:a@b.c", "http://p.example/li"}));
+    QCOMPARE(m_browsers, (QStringList{"mailto:a@b.c", "http://p.example/li", "http://p.example/li"}));
 }
 
 void tst_DetailedViewController::captionPastTheLimitsShowsItsText()
