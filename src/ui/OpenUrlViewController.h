@@ -70,14 +70,17 @@ private:
     // The first address went elsewhere or was refused: a blank browser has nothing to show, so it
     // leaves as soon as it is in view (at once when it is already).
     void leaveUnused();
-    // Where a toast about the first address goes: a browser that leaves puts it on the stack's view,
-    // so that it stays in sight.
-    QWidget* toastHost();
+    // Pops the unused browser, and shows the toast it kept for the screen below.
+    void leave();
+    // No program takes the address: a toast says so, on the screen below when the browser leaves.
+    void sayNoProgram(const QString& text);
 
     // A load has started in this browser (its title then follows the loads).
     bool m_loadStarted = false;
     // The browser has nothing to show and leaves once it is in view.
     bool m_unused = false;
+    // What the browser has to say as it leaves (no program took its first address).
+    QString m_leavingToast;
     // The page's events and script answers count only while the browser is attached to its web view
     // (from the build until it is about to disappear).
     bool isAttached() const;

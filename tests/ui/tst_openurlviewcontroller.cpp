@@ -631,6 +631,7 @@ void tst_OpenUrlViewController::firstAddressHandedOutStopsWaiting()
     QVERIFY(!browser->dd->isAnimating());
     m_screen->clock().advance(ViewController::kTransitionSeconds);
     QCOMPARE(m_nav->topViewController(), leaves ? m_root.data() : browser);
+    m_screen->clock().advance(ToastView::kFadeInSeconds);
     if (leaves)
         QTRY_VERIFY(!m_browser);
     const QList<ToastView*> toasts = ToastView::queuedToasts();
