@@ -1,6 +1,7 @@
 #include "ui/OpenUrlViewController.h"
 
 #include "platform/core/Bundle.h"
+#include "platform/core/Clock.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/SystemOpener.h"
 #include "platform/view/AlertController.h"
@@ -13,6 +14,7 @@
 #include "ui/ToastView.h"
 
 #include <memory>
+#include <utility>
 
 namespace {
 constexpr int kTitleTag = 10;
@@ -111,7 +113,9 @@ void OpenUrlViewController::createDD()
 
 void OpenUrlViewController::returnButtonClick()
 {
-    if (NavigationController* stack = navigationController())
+    // Only the browser on top leaves: a pop must never take another screen off the stack.
+    NavigationController* stack = navigationController();
+    if (stack && stack->topViewController() == this)
         stack->popViewControllerAnimated(true);
 }
 
@@ -187,14 +191,17 @@ bool OpenUrlViewController::webViewShouldStartLoadWithRequestNavigationType(WebV
             const bool mail = scheme == u"mailto";
             const QUrl outside = mail ? url : storeWebPage(url);
             if (SystemOpener::isAllowed(outside) && !SystemOpener::openURL(outside))
-                ToastView::toastInViewWithText(
-                    view(), Bundle::localizedString(mail ? QStringLiteral("没有可用的邮件程序")
-                                                         : QStringLiteral("没有可用的浏览器")));
+                sayNoProgram(Bundle::localizedString(mail ? QStringLiteral("没有可用的邮件程序")
+                                                          : QStringLiteral("没有可用的浏览器")));
             handedOut(url);
         }
         return false;
     }
-    return isBrowsable(url);
+    const bool allowed = isBrowsable(url);
+    // A first address the browser refuses leaves it blank for good.
+    if (!allowed && !m_loadStarted && (!webView || webView->isMainFrameRequest()))
+        leaveUnused();
+    return allowed;
 }
 
 void OpenUrlViewController::handedOut(const QUrl& url)
@@ -206,6 +213,45 @@ void OpenUrlViewController::handedOut(const QUrl& url)
     if (dd)
         dd->stopAnimating();
     changeTitleView(url.toString());
+    leaveUnused();
+}
+
+void OpenUrlViewController::leaveUnused()
+{
+    if (m_unused)
+        return;
+    m_unused = true;
+    // Left once the push has ended: a pop in the middle of the slide would cross it.
+    if (isAppeared())
+        leave();
+}
+
+void OpenUrlViewController::leave()
+{
+    NavigationController* stack = navigationController();
+    const QList<ViewController*> screens = stack ? stack->viewControllers() : QList<ViewController*>();
+    const qsizetype at = screens.indexOf(this);
+    const QPointer<QWidget> below =
+        at > 0 && screens.at(at - 1)->isViewLoaded() ? screens.at(at - 1)->view() : nullptr;
+    returnButtonClick();
+    // The toast goes on the screen the browser uncovers, once the slide has ended and that screen is
+    // in sight, centred as that screen's own toasts are, clear of its bars.
+    const QString toast = std::exchange(m_leavingToast, QString());
+    if (toast.isEmpty() || !below)
+        return;
+    Clock::shared().after(kTransitionSeconds, below, [below, toast] {
+        if (below)
+            ToastView::toastInViewTopWithText(below, toast);
+    });
+}
+
+void OpenUrlViewController::sayNoProgram(const QString& text)
+{
+    // A browser that leaves says it on the screen below it, once it is in sight again.
+    if (!m_loadStarted)
+        m_leavingToast = text;
+    else
+        ToastView::toastInViewWithText(view(), text);
 }
 
 void OpenUrlViewController::webViewDidStartLoad(WebView*)
@@ -243,6 +289,13 @@ void OpenUrlViewController::viewWillAppear(bool animated)
     if (inc >= 1)
         returnButtonClick();
     ++inc;
+}
+
+void OpenUrlViewController::viewDidAppear(bool animated)
+{
+    PortraitViewController::viewDidAppear(animated);
+    if (m_unused)
+        leave();
 }
 
 void OpenUrlViewController::viewWillDisappear(bool animated)

@@ -15,7 +15,8 @@ class WebView;
 // The in-app browser: shows one address with a title that follows the page, a spinner while pages
 // load, a back button that leaves it and a menu to reload, go back or open the page in the system
 // browser. It shows only http and https pages, hands store links to the system, and closes itself
-// when it comes into view again after being covered. Portrait only.
+// when it comes into view again after being covered, or when its first address did not load here
+// (handed to the system, or refused). Portrait only.
 // Store links open the store's web page (same host, path and query over https) and mailto links the
 // user's mail program, both through the system opener and only from the page itself, not its frames.
 class OpenUrlViewController : public PortraitViewController, public WebViewDelegate
@@ -39,6 +40,7 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void didReceiveMemoryWarning() override;
 
@@ -62,11 +64,23 @@ public:
 private:
     void runMenuEntry(int index);
     // A store or mail address went to the system instead of loading here. When it was the browser's
-    // first address, nothing will load: the browser stops waiting and its title shows the address.
+    // first address, nothing will load: the browser stops waiting, its title shows the address, and
+    // it leaves.
     void handedOut(const QUrl& url);
+    // The first address went elsewhere or was refused: a blank browser has nothing to show, so it
+    // leaves as soon as it is in view (at once when it is already).
+    void leaveUnused();
+    // Pops the unused browser, and shows the toast it kept for the screen below.
+    void leave();
+    // No program takes the address: a toast says so, on the screen below when the browser leaves.
+    void sayNoProgram(const QString& text);
 
     // A load has started in this browser (its title then follows the loads).
     bool m_loadStarted = false;
+    // The browser has nothing to show and leaves once it is in view.
+    bool m_unused = false;
+    // What the browser has to say as it leaves (no program took its first address).
+    QString m_leavingToast;
     // The page's events and script answers count only while the browser is attached to its web view
     // (from the build until it is about to disappear).
     bool isAttached() const;

@@ -1,5 +1,7 @@
 #include "viewer/CaptionHtml.h"
 
+#include "platform/view/RichTextLimits.h"
+
 namespace {
 
 QString head(bool creditLink)
@@ -61,6 +63,11 @@ QString CaptionHtml::html(const DetailedItem& item, const QString& creditWord, c
     return fill(head(true) +
                     QStringLiteral("<body>%@ <a %@target=_blank>(%@:%@)</a><br><br>%@</body></html>"),
                 {content, href, creditWord.toHtmlEscaped(), author, sourceLine});
+}
+
+QString CaptionHtml::plainText(const QString& content)
+{
+    return RichTextLimits::plainText(content).trimmed();
 }
 
 QString CaptionHtml::fill(const QString& format, const QStringList& args)

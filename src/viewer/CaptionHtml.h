@@ -20,6 +20,11 @@ public:
     static Template templateFor(const DetailedItem& item);
     static QString html(const DetailedItem& item, const QString& creditWord, const QString& sourceLine);
 
+    // The caption's text as a reader sees it, for where a caption is shown or shared as plain text:
+    // without its markup (a link is its text), references decoded, runs of blanks one blank, no blank
+    // at either end, at most RichTextLimits::kMaxTextLength characters.
+    static QString plainText(const QString& content);
+
     // Fills a printf-style format in one pass: each "%@" takes the next argument, "%%" is one percent
     // sign. Text inside the arguments ("%1", "%@") is never substituted again.
     static QString fill(const QString& format, const QStringList& args);

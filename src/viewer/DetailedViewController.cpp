@@ -452,6 +452,8 @@ PictureViewerController::Texts DetailedViewController::texts() const
     words.saveFailed = looked(u"保存失败");
     words.favourited = looked(u"收藏成功");
     words.unfavourited = looked(u"取消收藏");
+    words.favouriteFailed = looked(u"收藏失败");
+    words.unfavouriteFailed = looked(u"取消收藏失败");
     words.shared = looked(u"分享成功");
     words.shareFailed = QStringLiteral("分享失败:%@ %@");
     words.sheetTitle = looked(u"内容分享");
@@ -484,18 +486,22 @@ QVariantMap DetailedViewController::favouriteRow(const DetailedItem& r)
     return ShoucangRow::fromPicture(r, r.author() ? std::optional<QString>(credit) : std::nullopt);
 }
 
-bool DetailedViewController::setFavourite(int index, bool favourite)
+PictureViewerController::FavouriteChange DetailedViewController::setFavourite(int index, bool favourite)
 {
     if (index < 0 || index >= recordCount())
-        return false;
+        return FavouriteChange::Impossible;
     const DetailedItem& r = m_picListArray.at(index);
+    // A picture without an id could never be found again (nor taken back): it is not stored.
+    if (!r.ids())
+        return FavouriteChange::Impossible;
     Database* store = Database::sharedDatabase();
     if (favourite)
         store->insertintoShoucangWithValues(favouriteRow(r));
     else
         store->deleteDataWhereId(r.ids());
     // The store tells what holds now: a statement it refused leaves the old state.
-    return store->selectShoucangWithPicid(r.ids());
+    return store->selectShoucangWithPicid(r.ids()) == favourite ? FavouriteChange::Done
+                                                                : FavouriteChange::Refused;
 }
 
 ShareTexts::Content DetailedViewController::shareContent() const

@@ -101,7 +101,7 @@ protected:
     void willLeave() override;
     void didLeave() override;
     bool favouriteState(int index) override;
-    bool setFavourite(int index, bool favourite) override;
+    FavouriteChange setFavourite(int index, bool favourite) override;
     ShareTexts::Content shareContent() const override;
     bool observesShareViews() const override { return true; }
 

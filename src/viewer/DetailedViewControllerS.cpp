@@ -8,6 +8,7 @@
 #include "platform/view/TextView.h"
 #include "platform/view/View.h"
 #include "settings/BuildSettings.h"
+#include "ui/ToastView.h"
 #include "viewer/CaptionHtml.h"
 #include "viewer/PageStrip.h"
 #include "viewer/PicturePage.h"
@@ -133,11 +134,13 @@ void DetailedViewControllerS::describe(int index)
         return;
     const QString content = r->content().value_or(QString());
     const QString author = r->author().value_or(QString());
+    // The caption is plain text here: the stored content's markup is not shown, only its text.
+    const QString shown = CaptionHtml::plainText(content);
     if (biaoti())
         biaoti()->setText(r->title().value_or(QString()));
     if (m_jianjie)
-        m_jianjie->setText(author.isEmpty() ? content
-                                            : CaptionHtml::fill(QStringLiteral("%@(%@)"), {content, author}));
+        m_jianjie->setText(author.isEmpty() ? shown
+                                            : CaptionHtml::fill(QStringLiteral("%@(%@)"), {shown, author}));
     if (pageCount())
         pageCount()->setText(QStringLiteral("%1/%2").arg(index + 1).arg(m_count));
     setSharedValues(r->ids().value_or(QString()), content, r->thumb().value_or(QString()));
@@ -173,8 +176,19 @@ void DetailedViewControllerS::quxiaoShoucang()
     const QList<FavouritesList::Removal> pending = std::exchange(m_pending, {});
     if (pending.isEmpty())
         return;
-    if (const std::shared_ptr<FavouritesList> list = m_list.lock())
-        list->applyRemovals(pending, m_storeDelete);
+    const std::shared_ptr<FavouritesList> list = m_list.lock();
+    if (!list)
+        return;
+    bool refused = false;
+    list->applyRemovals(pending, [this, &refused](const std::optional<QString>& id) {
+        const bool deleted = m_storeDelete && m_storeDelete(id);
+        refused = refused || !deleted;
+        return deleted;
+    });
+    // Said over the screen the viewer uncovers as it leaves, so that it stays in sight.
+    NavigationController* stack = navigationController();
+    if (refused && stack && stack->isViewLoaded())
+        ToastView::toastInViewTopWithText(stack->view(), texts().unfavouriteFailed);
 }
 
 // ---- Hooks of the bars and actions --------------------------------------------------------------
@@ -186,9 +200,11 @@ PictureViewerController::Texts DetailedViewControllerS::texts() const
     Texts words;
     words.saving = QStringLiteral("保存中...");
     words.saved = QStringLiteral("圖片成功保存到相冊");
-    words.saveFailed = QStringLiteral("保存失败");
+    words.saveFailed = QStringLiteral("保存失敗");
     words.favourited = QStringLiteral("收藏成功");
     words.unfavourited = QStringLiteral("取消收藏");
+    words.unfavouriteFailed = QStringLiteral("取消收藏失敗");
+    words.cannotUnfavourite = QStringLiteral("無法取消收藏");
     words.shared = QStringLiteral("分享成功");
     words.shareFailed = QStringLiteral("分享失败! 错误码:%@ 错误描述:%@");
     words.sheetTitle = QStringLiteral("内容分享");
@@ -210,22 +226,25 @@ bool DetailedViewControllerS::favouriteState(int index)
     return record && shoucangDList(record->ids());
 }
 
-bool DetailedViewControllerS::setFavourite(int index, bool favourite)
+PictureViewerController::FavouriteChange DetailedViewControllerS::setFavourite(int index, bool favourite)
 {
     const std::optional<ShoucangItem> record = recordAt(index);
     if (!record)
-        return false;
+        return FavouriteChange::Impossible;
     const std::optional<QString> id = record->ids();
     if (favourite) {
         // Marked again: nothing of that picture is pending any more.
         m_pending.removeIf([&](const FavouritesList::Removal& removal) {
             return removal.id == id || removal.index == index;
         });
-        return true;
+        return FavouriteChange::Done;
     }
+    // A favourite without an id cannot be named to the store: taking it back could never be applied.
+    if (!id)
+        return FavouriteChange::Impossible;
     if (!m_pending.contains(FavouritesList::Removal{index, id}))
         m_pending.append(FavouritesList::Removal{index, id});
-    return false;
+    return FavouriteChange::Done;
 }
 
 ShareTexts::Content DetailedViewControllerS::shareContent() const

@@ -65,7 +65,7 @@ protected:
     void settingJianjie() override;
     double revealSeconds() const override { return kRevealSeconds; }
     bool favouriteState(int index) override;
-    bool setFavourite(int index, bool favourite) override;
+    FavouriteChange setFavourite(int index, bool favourite) override;
     ShareTexts::Content shareContent() const override;
 
 private:

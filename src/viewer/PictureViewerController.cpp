@@ -4,7 +4,6 @@
 #include "platform/core/Application.h"
 #include "platform/kits/PhotoAlbum.h"
 #include "platform/kits/SharingKit.h"
-#include "platform/net/ImageDiskCache.h"
 #include "platform/net/ImageLoader.h"
 #include "platform/view/Animator.h"
 #include "platform/view/ImageButton.h"
@@ -785,11 +784,21 @@ void PictureViewerController::shoucangButtonClick()
     if (!current)
         return;
     const bool wanted = !m_shoucangButtonSelect;
-    // The button and the flag show what the store holds afterwards, not what the tap asked for.
-    m_shoucangButtonSelect = setFavourite(*current, wanted);
-    if (m_shoucangButtonSelect == wanted) {
-        const Texts words = texts();
+    const Texts words = texts();
+    switch (setFavourite(*current, wanted)) {
+    case FavouriteChange::Done:
+        m_shoucangButtonSelect = wanted;
         toast(wanted ? words.favourited : words.unfavourited);
+        break;
+    case FavouriteChange::Refused:
+        // The button and the flag show what the store holds afterwards, not what the tap asked for.
+        m_shoucangButtonSelect = favouriteState(*current);
+        toast(wanted ? words.favouriteFailed : words.unfavouriteFailed);
+        break;
+    case FavouriteChange::Impossible:
+        if (const QString& why = wanted ? words.cannotFavourite : words.cannotUnfavourite; !why.isEmpty())
+            toast(why);
+        return;
     }
     changeShoucangButtonImg();
 }
@@ -847,27 +856,35 @@ void PictureViewerController::savedPhotosAlbumWithTag(qint64 pageIndex)
     const Texts words = texts();
     if (m_waitA)
         m_waitA->waitingStartAddView(words.saving, view());
-    // Only a picture that arrived whole is saved, with the bytes it came as (not the decode shown).
-    // The cached file is read on the saving worker: the UI thread never waits on the disk.
+    // The wait view stays until the file is written (or cannot be), and only then a toast says which:
+    // every save ends in one.
+    const QPointer<PictureViewerController> self(this);
+    const auto finish = [self, words](bool saved) {
+        if (!self)
+            return;
+        if (self->m_waitA)
+            self->m_waitA->waitingStop();
+        if (!self->m_leaving)
+            self->toast(saved ? words.saved : words.saveFailed);
+    };
     PicturePage* page = pageIndex >= 0 && pageIndex < recordCount() ? pageAt(int(pageIndex)) : nullptr;
-    if (!page || !page->isLoaded()) {
-        if (m_waitA)
-            m_waitA->waitingStop();
+    if (!page) {
+        finish(false);
         return;
     }
-    const QString path = ImageLoader::diskCacheFilePath(page->pictureUrl());
-    // Written on a worker; the wait view stays until the file is there, and only then the toast
-    // says so (or says it failed).
-    const QPointer<PictureViewerController> self(this);
-    PhotoAlbum::saveImageDataFrom([path] { return ImageDiskCache::read(path); }, this,
-                                  [self, words](bool saved) {
-                                      if (!self)
-                                          return;
-                                      if (self->m_waitA)
-                                          self->m_waitA->waitingStop();
-                                      if (!self->m_leaving)
-                                          self->toast(saved ? words.saved : words.saveFailed);
-                                  });
+    // The picture is saved with the bytes it came as, not the decode shown, and whether it shows or
+    // not (still loading, refused for its size, its cache file cleared): the loader gives the bytes it
+    // holds, or reads them from its disk cache, or fetches them again. Nothing of it runs on the UI
+    // thread but the hand-over.
+    ImageLoader::shared().fetchOriginalData(page->pictureUrl(), this,
+                                            [self, finish](const QByteArray& bytes) {
+                                                if (!self)
+                                                    return;
+                                                if (bytes.isEmpty())
+                                                    finish(false);
+                                                else
+                                                    PhotoAlbum::saveImageData(bytes, self, finish);
+                                            });
 }
 
 LayoutResource::Result PictureViewerController::loadViewerLayout(const QString& name)

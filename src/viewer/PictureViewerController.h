@@ -45,6 +45,13 @@ public:
         QString saveFailed;
         QString favourited;
         QString unfavourited;
+        // The store refused to keep a favourite, or to let one go.
+        QString favouriteFailed;
+        QString unfavouriteFailed;
+        // A mark or a take-back that cannot be made at all (a picture without an id); empty: the
+        // tap does nothing visible.
+        QString cannotFavourite;
+        QString cannotUnfavourite;
         QString shared;
         // "%@" the error's code, then "%@" its description.
         QString shareFailed;
@@ -202,8 +209,11 @@ protected:
     virtual void willLeave() {}
     virtual void didLeave() {}
     virtual bool favouriteState(int index) = 0;
-    // Marks or unmarks record `index`; answers the state that holds afterwards.
-    virtual bool setFavourite(int index, bool favourite) = 0;
+    // What marking or unmarking a picture came to: done, refused by the store (favouriteState tells
+    // what holds), or not possible for that picture (nothing changed).
+    enum class FavouriteChange { Done, Refused, Impossible };
+    // Marks or unmarks record `index`.
+    virtual FavouriteChange setFavourite(int index, bool favourite) = 0;
     virtual ShareTexts::Content shareContent() const = 0;
     // Whether the viewer styles the sharing kit's own views as they appear.
     virtual bool observesShareViews() const { return false; }

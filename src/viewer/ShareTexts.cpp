@@ -4,7 +4,8 @@
 
 QString ShareTexts::description(const QString& title, const QString& content)
 {
-    const QString s = CaptionHtml::fill(QStringLiteral("%@ %@"), {title, content});
+    // The caption is shared as its text: markup is no part of it, and the cut falls in the text.
+    const QString s = CaptionHtml::fill(QStringLiteral("%@ %@"), {title, CaptionHtml::plainText(content)});
     if (s.size() <= kLongest)
         return s;
     qsizetype cut = kLongest;

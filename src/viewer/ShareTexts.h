@@ -32,8 +32,8 @@ public:
     };
     using Lookup = std::function<QString(const QString&)>;
 
-    // The description: title and content, cut to 70 UTF-16 units followed by "..." when longer (never
-    // inside a surrogate pair).
+    // The description: the title and the content's text without its markup, cut to 70 UTF-16 units
+    // followed by "..." when longer (never inside a surrogate pair).
     static QString description(const QString& title, const QString& content);
     static constexpr int kLongest = 70;
 

@@ -527,9 +527,10 @@ void tst_OpenUrlViewController::refusedAddressesLoadNothing()
     QCOMPARE(evaluate(QStringLiteral("document.title")), QVariant(QString()));
     QCOMPARE(browser->nTitle->text(), kLoading);
     QVERIFY(!browser->dd->isAnimating());
-    // A later load is the first one the browser hears of.
-    loadAndWait(m_server.url(QStringLiteral("/b.html")));
-    QCOMPARE(browser->heard, QStringList({"start", "finish"}));
+    // Nothing will ever show: the blank browser leaves, and it heard of no load.
+    m_screen->clock().advance(ViewController::kTransitionSeconds);
+    QCOMPARE(m_nav->viewControllers(), QList<ViewController*>({m_root.data()}));
+    QTRY_VERIFY(!m_browser);
     QVERIFY(m_screen->opened.isEmpty());
 }
 
@@ -562,6 +563,14 @@ void tst_OpenUrlViewController::storeAndMailLinksGoToTheSystem()
         click(target);
     }
     QTRY_COMPARE_WITH_TIMEOUT(m_screen->opened, QList<QUrl>({opened}), kLoadTimeout);
+    if (how.startsWith(u"open:") && !target.startsWith(u'/')) {
+        // The browser's own address went to the system: it heard of no load, and it leaves.
+        QVERIFY(m_browser->heard.isEmpty());
+        m_screen->clock().advance(ViewController::kTransitionSeconds);
+        QCOMPARE(m_nav->viewControllers(), QList<ViewController*>({m_root.data()}));
+        QCOMPARE(m_screen->opened, QList<QUrl>({opened}));
+        return;
+    }
     const QStringList heardBefore = m_browser->heard;
     // Once per link, and nothing loads: a later load is the only one the browser hears of.
     loadAndWait(m_server.url(QStringLiteral("/b.html")));
@@ -572,22 +581,27 @@ void tst_OpenUrlViewController::storeAndMailLinksGoToTheSystem()
 }
 
 // A browser opened with a store or mail address loads nothing itself: once the address has gone to
-// the system it no longer says it is loading. Without a mail program or a browser, a toast says so.
+// the system it no longer says it is loading, and it leaves (a blank page titled with the address
+// would stay behind otherwise). Without a mail program or a browser, a toast says so, and stays in
+// sight after the browser has gone.
 void tst_OpenUrlViewController::firstAddressHandedOutStopsWaiting_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<bool>("systemTakesIt");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("toast");
+    QTest::addColumn<bool>("leaves");
     const QString noMail = QStringLiteral("没有可用的邮件程序");
     const QString noBrowser = QStringLiteral("没有可用的浏览器");
-    QTest::newRow("mail address") << "open:" + kMailLink << true << kMailLink << QString();
-    QTest::newRow("mail address, no mail program") << "open:" + kMailLink << false << kMailLink << noMail;
-    QTest::newRow("store address") << "open:" + kStoreLink << true << kStoreLink << QString();
-    QTest::newRow("store address, no browser") << "open:" + kStoreLink << false << kStoreLink << noBrowser;
-    // A link on a page leaves the page and its title as they are.
-    QTest::newRow("mail link, no mail program") << "click:mail" << false << "A" << noMail;
-    QTest::newRow("store link, no browser") << "click:store" << false << "A" << noBrowser;
+    QTest::newRow("mail address") << "open:" + kMailLink << true << kMailLink << QString() << true;
+    QTest::newRow("mail address, no mail program")
+        << "open:" + kMailLink << false << kMailLink << noMail << true;
+    QTest::newRow("store address") << "open:" + kStoreLink << true << kStoreLink << QString() << true;
+    QTest::newRow("store address, no browser")
+        << "open:" + kStoreLink << false << kStoreLink << noBrowser << true;
+    // A link on a page leaves the page, its title and the browser as they are.
+    QTest::newRow("mail link, no mail program") << "click:mail" << false << "A" << noMail << false;
+    QTest::newRow("store link, no browser") << "click:store" << false << "A" << noBrowser << false;
 }
 
 void tst_OpenUrlViewController::firstAddressHandedOutStopsWaiting()
@@ -596,6 +610,7 @@ void tst_OpenUrlViewController::firstAddressHandedOutStopsWaiting()
     QFETCH(bool, systemTakesIt);
     QFETCH(QString, title);
     QFETCH(QString, toast);
+    QFETCH(bool, leaves);
     QList<QUrl> handed;
     SystemOpener::setHandler([&](const QUrl& url) {
         handed.append(url);
@@ -614,10 +629,24 @@ void tst_OpenUrlViewController::firstAddressHandedOutStopsWaiting()
     QTRY_COMPARE_WITH_TIMEOUT(handed.size(), 1, kLoadTimeout);
     QCOMPARE(browser->nTitle->text(), title);
     QVERIFY(!browser->dd->isAnimating());
+    m_screen->clock().advance(ViewController::kTransitionSeconds);
+    QCOMPARE(m_nav->topViewController(), leaves ? m_root.data() : browser);
+    m_screen->clock().advance(ToastView::kFadeInSeconds);
+    if (leaves)
+        QTRY_VERIFY(!m_browser);
     const QList<ToastView*> toasts = ToastView::queuedToasts();
     QCOMPARE(toasts.size(), toast.isEmpty() ? 0 : 1);
-    if (!toast.isEmpty())
-        QCOMPARE(toasts.first()->textLabel()->text(), toast);
+    if (toast.isEmpty())
+        return;
+    ToastView* shown = toasts.first();
+    QCOMPARE(shown->textLabel()->text(), toast);
+    // In sight over the screen on top: inside the window, not under another view.
+    QVERIFY(shown->isVisible());
+    QVERIFY(View::alpha(shown) > 0);
+    const QPoint middle = shown->mapTo(m_screen->window(), shown->rect().center());
+    QVERIFY(m_screen->window()->rect().contains(middle));
+    QWidget* top = m_screen->window()->childAt(middle);
+    QVERIFY(top == shown || shown->isAncestorOf(top));
 }
 
 void tst_OpenUrlViewController::framesCannotSendTheUserAway()

@@ -5,6 +5,7 @@
 #include "data/UserDefaultsKeys.h"
 #include "data/UserSetting.h"
 #include "platform/core/DeviceProfile.h"
+#include "platform/core/SystemOpener.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/ImageLoader.h"
@@ -98,6 +99,7 @@ private slots:
     void returningShowsTheFirstPicturesFromMemory();
     void singleTapWaitsForTheDoubleTap();
     void captionLinks();
+    void mailLinkWithoutAMailProgram();
     void captionPastTheLimitsShowsItsText();
     void memoryWarningGivesUpEarlyWebPages();
     void rotationKeepsThePage();
@@ -780,6 +782,13 @@ void tst_DetailedViewController::captionLinks()
     QCOMPARE(opened.size(), 0);
     QVERIFY(!m_viewer->captionShouldStartLoad(QUrl("mailto:a@b.c"), "mailto", 0));
     noteBrowser();
+    // A mail address goes to the mail program: its browser, with nothing to show, leaves by itself.
+    m_clock->advance(1);
+    QTRY_COMPARE(m_nav->topViewController(), m_viewer.data());
+    m_clock->advance(1);
+    QCOMPARE(m_screen->fixture().opened, QList<QUrl>{QUrl("mailto:a@b.c")});
+    QVERIFY(!m_viewer->captionShouldStartLoad(QUrl("http://p.example/li"), "http", 0));
+    noteBrowser();
     // Covered by the browser, the caption sends nothing more; uncovered, it does again.
     QVERIFY(m_viewer->captionShouldStartLoad(QUrl("http://p.example/li"), "http", 0));
     noteBrowser();
@@ -788,7 +797,34 @@ void tst_DetailedViewController::captionLinks()
     m_clock->advance(1);
     QVERIFY(!m_viewer->captionShouldStartLoad(QUrl("http://p.example/li"), "http", 0));
     noteBrowser();
-    QCOMPARE(m_browsers, (QStringList{"mailto:a@b.c", "http://p.example/li"}));
+    QCOMPARE(m_browsers, (QStringList{"mailto:a@b.c", "http://p.example/li", "http://p.example/li"}));
+}
+
+// A mail link in a caption, and no mail program: the browser it opened leaves again, and the viewer
+// shows with the toast that says so in sight.
+void tst_DetailedViewController::mailLinkWithoutAMailProgram()
+{
+    QList<QUrl> handed;
+    SystemOpener::setHandler([&handed](const QUrl& url) {
+        handed.append(url);
+        return false;
+    });
+    open(album(pictures(2)));
+    waitForPages(2);
+    QVERIFY(!m_viewer->captionShouldStartLoad(QUrl("mailto:a@b.c"), "mailto", 0));
+    QTRY_COMPARE(handed, QList<QUrl>{QUrl("mailto:a@b.c")});
+    m_clock->advance(1);
+    QTRY_COMPARE(m_nav->topViewController(), m_viewer.data());
+    m_clock->advance(1);
+    QCOMPARE(ToastView::queuedToasts().size(), 1);
+    ToastView* toast = ToastView::queuedToasts().constFirst();
+    QCOMPARE(toast->textLabel()->text(), QStringLiteral("没有可用的邮件程序"));
+    QVERIFY(toast->isVisible());
+    QVERIFY(View::alpha(toast) > 0.9);
+    const QPoint middle = toast->mapTo(m_screen->fixture().window(), toast->rect().center());
+    QVERIFY(m_screen->fixture().window()->rect().contains(middle));
+    QWidget* top = m_screen->fixture().window()->childAt(middle);
+    QVERIFY2(top == toast || toast->isAncestorOf(top), top ? top->metaObject()->className() : "none");
 }
 
 void tst_DetailedViewController::captionPastTheLimitsShowsItsText()

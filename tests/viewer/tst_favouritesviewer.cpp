@@ -103,6 +103,8 @@ private slots:
     void savesWithItsOwnConfirmation();
     void takingBack_data();
     void takingBack();
+    void takeBackThatCannotBeApplied_data();
+    void takeBackThatCannotBeApplied();
     void coveredAndShownAgainThenLeft();
     void escapeLeavesLikeTheReturnButton();
     void captionFollowsThePager_data();
@@ -407,6 +409,16 @@ void tst_FavouritesViewer::savesWithItsOwnConfirmation()
     QFile saved(album.filePath(files.first()));
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), encodedImage(servedPicture(), "JPEG"));
+
+    // A folder that cannot be made (its parent is a file): the failure is said in this viewer's
+    // traditional characters too.
+    QFile blocker(album.filePath(QStringLiteral("file")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    PhotoAlbum::setFolderOverride(album.filePath(QStringLiteral("file/album")));
+    emit viewer->saveButton()->touchUpInside();
+    QTRY_COMPARE(toastTexts(),
+                 (QStringList{QStringLiteral("圖片成功保存到相冊"), QStringLiteral("保存失敗")}));
 }
 
 // ---- Taking pictures back -------------------------------------------------------------------------
@@ -488,6 +500,72 @@ void tst_FavouritesViewer::takingBack()
     QCOMPARE(list->displayState(), display);
 }
 
+// A take-back that the store cannot apply says so: at once for a favourite without an id (nothing
+// could name it to the store, so it stays a favourite), and as the viewer leaves for a store that
+// refuses the delete, in sight over the list.
+void tst_FavouritesViewer::takeBackThatCannotBeApplied_data()
+{
+    QTest::addColumn<bool>("withoutId");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("tapToast");
+    QTest::addColumn<bool>("favouriteAfterTap");
+    QTest::addColumn<QString>("leaveToast");
+
+    QTest::newRow("a favourite without an id")
+        << true << false << QStringLiteral("無法取消收藏") << true << QString();
+    QTest::newRow("a store that refuses the delete")
+        << false << true << QStringLiteral("取消收藏") << false << QStringLiteral("取消收藏失敗");
+}
+
+void tst_FavouritesViewer::takeBackThatCannotBeApplied()
+{
+    QFETCH(bool, withoutId);
+    QFETCH(bool, refused);
+    QFETCH(QString, tapToast);
+    QFETCH(bool, favouriteAfterTap);
+    QFETCH(QString, leaveToast);
+
+    if (refused) {
+        SQLite::Database db(screen->caches().filePath(QStringLiteral("tavo12.rdb")).toStdString(),
+                            SQLite::OPEN_READWRITE);
+        db.exec("CREATE TRIGGER keep BEFORE DELETE ON shoucang BEGIN SELECT RAISE(ABORT, 'kept'); END");
+    }
+    store({QStringLiteral("p0")});
+    QVariantMap second{{QStringLiteral("title"), QStringLiteral("T1")},
+                       {QStringLiteral("thumb"), QStringLiteral("http://127.0.0.1:1/p1.jpg")}};
+    if (!withoutId)
+        second.insert(QStringLiteral("id"), QStringLiteral("p1"));
+    Database::sharedDatabase()->insertintoShoucangWithValues(second);
+    const QStringList ids{QStringLiteral("p0"), withoutId ? QStringLiteral("<none>") : QStringLiteral("p1")};
+    QCOMPARE(idsOf(Database::sharedDatabase()->selectShouCangData()), ids);
+
+    open(1);
+    QVERIFY(viewer->shoucangButtonSelect());
+    emit viewer->shoucangButton()->touchUpInside();
+    QCOMPARE(viewer->shoucangButtonSelect(), favouriteAfterTap);
+    QCOMPARE(toastTexts(), QStringList{tapToast});
+
+    leave();
+    QCOMPARE(idsOf(list->tujiListArray->records()), ids);
+    QCOMPARE(idsOf(Database::sharedDatabase()->selectShouCangData()), ids);
+    if (leaveToast.isEmpty()) {
+        QCOMPARE(toastTexts(), QStringList{tapToast});
+        return;
+    }
+    QCOMPARE(toastTexts().constLast(), leaveToast);
+    // Once the toast before it has gone (with the viewer, or in its time), it shows over the list.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (int step = 0; step < 40 && toastTexts().constFirst() != leaveToast; ++step)
+        screen->clock().advance(0.1);
+    screen->clock().advance(ToastView::kFadeInSeconds);
+    QCOMPARE(toastTexts(), QStringList{leaveToast});
+    ToastView* shown = ToastView::queuedToasts().constFirst();
+    QVERIFY(shown->isVisible());
+    const QPoint middle = shown->mapTo(screen->window(), shown->rect().center());
+    QWidget* top = screen->window()->childAt(middle);
+    QVERIFY(top == shown || shown->isAncestorOf(top));
+}
+
 // Escape presses the return button: the viewer leaves and its taken-back picture leaves the list.
 void tst_FavouritesViewer::escapeLeavesLikeTheReturnButton()
 {
@@ -560,6 +638,13 @@ void tst_FavouritesViewer::captionFollowsThePager_data()
     QTest::newRow("an author, stored with the credit word")
         << QVariantMap{{"title", "Sea"}, {"content", "Waves"}, {"author", "摄影：Li"}} << "Sea"
         << "Waves(摄影：Li)";
+    QTest::newRow("markup shows as its text")
+        << QVariantMap{{"title", "Sea"},
+                       {"content",
+                        "<a href='http://travel.example/notes.html'>这篇游记</a> &amp; <b>more</b>"},
+                       {"author", "摄影：Li"}}
+        << "Sea"
+        << "这篇游记 & more(摄影：Li)";
     QTest::newRow("marks left as they are")
         << QVariantMap{{"title", "%1"}, {"content", "%@ %2"}, {"author", "%1"}} << "%1"
         << "%@ %2(%1)";

@@ -34,6 +34,8 @@ private slots:
     void titles();
     void linkAndPicture();
     void favouritesText();
+    void captionSharedAsItsText_data();
+    void captionSharedAsItsText();
 };
 
 void tst_ShareTexts::description_data()
@@ -156,6 +158,43 @@ void tst_ShareTexts::favouritesText()
     // No credit, fixed words in traditional characters.
     QCOMPARE(content.text, QStringLiteral("T C 我喜歡看《Lumivista》http://s.example/x"));
     QCOMPARE(content.defaultText, QStringLiteral("我喜歡看《Lumivista》"));
+}
+
+// The caption is HTML; what is shared is its text, cut after the markup is gone, in both viewers'
+// texts and descriptions (the mail body is the text).
+void tst_ShareTexts::captionSharedAsItsText_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("description");
+
+    const QString longAddress = QStringLiteral("http://travel.example/notes/") + QString(120, u'n');
+    QTest::newRow("a link is its text") << "<a href='" + longAddress + "'>这篇游记</a>写得好"
+                                        << "T 这篇游记写得好";
+    QTest::newRow("cut in the text, not in the markup")
+        << "<a href=\"" + longAddress + "\">" + QString(80, u'b') + "</a>"
+        << "T " + QString(68, u'b') + "...";
+    QTest::newRow("references and breaks") << "A&amp;B&lt;<br>C"
+                                           << "T A&B<\nC";
+    QTest::newRow("scripts and style sheets are no text")
+        << "<style>p {color: red}</style><script>alert('x')</script>Sky"
+        << "T Sky";
+    QTest::newRow("blanks of the markup are one") << "  Sea \n\t and   <b>sky</b> "
+                                                  << "T Sea and sky";
+}
+
+void tst_ShareTexts::captionSharedAsItsText()
+{
+    QFETCH(QString, content);
+    QFETCH(QString, description);
+    const ShareTexts::Source source{QStringLiteral("T"), content,  QStringLiteral("Li"), QString(),
+                                    QStringLiteral("9"), QString()};
+    const ShareTexts::Content album = ShareTexts::album(source, lookup, kShortLink, kServer);
+    const ShareTexts::Content favourites = ShareTexts::favourites(source, kShortLink, kServer);
+    QCOMPARE(album.description, description);
+    QCOMPARE(favourites.description, description);
+    QCOMPARE(album.text,
+             description + QStringLiteral(" ([摄影]:Li) [我喜欢看《Lumivista》] http://s.example/x"));
+    QCOMPARE(favourites.text, description + QStringLiteral(" 我喜歡看《Lumivista》http://s.example/x"));
 }
 
 QTEST_GUILESS_MAIN(tst_ShareTexts)

@@ -12,6 +12,7 @@
 #include "platform/net/ImageLoader.h"
 #include "platform/view/Animator.h"
 #include "platform/view/ImageButton.h"
+#include "platform/view/ImageView.h"
 #include "platform/view/Images.h"
 #include "platform/view/Label.h"
 #include "platform/view/NavigationBar.h"
@@ -23,9 +24,13 @@
 #include "ui/WaitView.h"
 
 #include "AlbumViewerScreen.h"
+#include "TestImages.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
 
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -68,7 +73,10 @@ private slots:
     void favouriteTwice();
     void favouriteRowOfAnAuthor_data();
     void favouriteRowOfAnAuthor();
+    void favouriteWithAStoreThatRefuses_data();
     void favouriteWithAStoreThatRefuses();
+    void pictureWithoutAnIdIsNoFavourite_data();
+    void pictureWithoutAnIdIsNoFavourite();
     void favouriteStateFollowsThePage();
     void noCurrentRecord_data();
     void noCurrentRecord();
@@ -76,7 +84,8 @@ private slots:
     void shareOutcomes_data();
     void shareOutcomes();
     void saveLoadedPicture();
-    void saveUnloadedPicture();
+    void savePictureNotAtHand_data();
+    void savePictureNotAtHand();
     void saveToAnUnwritableFolder();
     void saveWithAFifoInTheCache();
 
@@ -154,24 +163,88 @@ void tst_ViewerActions::favouriteRowOfAnAuthor()
     QCOMPARE(row.type(), std::optional<QString>(QStringLiteral("pic")));
 }
 
+void tst_ViewerActions::favouriteWithAStoreThatRefuses_data()
+{
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<int>("taps");
+    QTest::addColumn<bool>("favourite");
+    QTest::addColumn<QStringList>("toasts");
+
+    // A store file that is no database: every statement fails.
+    QTest::newRow("no database") << "file" << 1 << false << QStringList{QStringLiteral("收藏失败")};
+    QTest::newRow("an insert refused") << "INSERT" << 1 << false << QStringList{QStringLiteral("收藏失败")};
+    QTest::newRow("a delete refused")
+        << "DELETE" << 2 << true << QStringList{QStringLiteral("收藏成功"), QStringLiteral("取消收藏失败")};
+}
+
 void tst_ViewerActions::favouriteWithAStoreThatRefuses()
 {
-    // A store file that is no database: every statement fails.
-    Database::resetSharedDatabase();
+    QFETCH(QString, refusal);
+    QFETCH(int, taps);
+    QFETCH(bool, favourite);
+    QFETCH(QStringList, toasts);
     const QString path = m_screen->fixture().caches().filePath(QStringLiteral("tavo12.rdb"));
-    QFile::remove(path);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(4096, 'x'));
-    file.close();
+    Database::resetSharedDatabase();
+    const auto reset = qScopeGuard([] { Database::resetSharedDatabase(); });
+    if (refusal == u"file") {
+        QFile::remove(path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+        file.close();
+    } else {
+        SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+        db.exec(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON shoucang BEGIN SELECT RAISE(ABORT, 'no'); END")
+                .arg(refusal)
+                .toStdString());
+    }
     DetailedViewController* viewer =
         m_screen->open(AlbumViewerScreen::album(AlbumViewerScreen::pictures(2)), {}, 2);
     QVERIFY(viewer);
-    emit viewer->shoucangButton()->touchUpInside();
+    for (int tap = 0; tap < taps; ++tap)
+        emit viewer->shoucangButton()->touchUpInside();
+    // The button shows what the store holds, and a toast says the store refused.
+    QCOMPARE(viewer->shoucangButtonSelect(), favourite);
+    QVERIFY(favourite ? showsImage(viewer->shoucangButton(), "2-mine-nor", "2-mine-down")
+                      : showsImage(viewer->shoucangButton(), "1-mine-nor", "1-mine-down"));
+    QCOMPARE(toastTexts(), toasts);
+}
+
+// A picture without an id could never be found again in the store: the star does nothing visible and
+// stores nothing, however often it is tapped; the pictures around it are favourites as usual.
+void tst_ViewerActions::pictureWithoutAnIdIsNoFavourite_data()
+{
+    QTest::addColumn<QJsonValue>("id");
+    QTest::newRow("no id member") << QJsonValue(QJsonValue::Undefined);
+    QTest::newRow("a null id") << QJsonValue(QJsonValue::Null);
+}
+
+void tst_ViewerActions::pictureWithoutAnIdIsNoFavourite()
+{
+    QFETCH(QJsonValue, id);
+    QJsonArray list = AlbumViewerScreen::pictures(2);
+    QJsonObject record = list[0].toObject();
+    record.remove(QStringLiteral("id"));
+    if (!id.isUndefined())
+        record.insert(QStringLiteral("id"), id);
+    list[0] = record;
+    DetailedViewController* viewer = m_screen->open(AlbumViewerScreen::album(list), {}, 2);
+    QVERIFY(viewer);
+    for (ImageButton* button :
+         {viewer->shoucangButton(), viewer->shoucangButton(), viewer->shoucangButton2()})
+        emit button->touchUpInside();
     QVERIFY(!viewer->shoucangButtonSelect());
     QVERIFY(showsImage(viewer->shoucangButton(), "1-mine-nor", "1-mine-down"));
+    QVERIFY(showsImage(viewer->shoucangButton2(), "h1nor", "h1down"));
     QVERIFY(toastTexts().isEmpty());
-    Database::resetSharedDatabase();
+    QVERIFY(Database::sharedDatabase()->selectShouCangData().isEmpty());
+
+    QVERIFY(m_screen->settleOn(1));
+    emit viewer->shoucangButton()->touchUpInside();
+    QVERIFY(viewer->shoucangButtonSelect());
+    QCOMPARE(toastTexts(), QStringList{QStringLiteral("收藏成功")});
+    QCOMPARE(Database::sharedDatabase()->selectShouCangData().size(), 1);
 }
 
 void tst_ViewerActions::favouriteStateFollowsThePage()
@@ -334,25 +407,97 @@ void tst_ViewerActions::saveLoadedPicture()
     QCOMPARE(saved.readAll(), m_screen->photoBytes());
 }
 
-void tst_ViewerActions::saveUnloadedPicture()
+// Every save ends in a toast, and saves the picture's own bytes wherever they are: the cached file, the
+// download still running, or fetched again when the cache no longer has them; only when that fails too
+// does it say so.
+void tst_ViewerActions::savePictureNotAtHand_data()
 {
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("toast");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<int>("downloads");
+
+    const QString saved = QStringLiteral("图片成功保存到相册");
+    const QString failed = QStringLiteral("保存失败");
+    QTest::newRow("cache file cleared, fetched again") << "cleared" << saved << true << 2;
+    QTest::newRow("cache file cleared, the server says 404") << "cleared 404" << failed << false << 2;
+    // The network layer may ask again once for an answer that never came: not counted.
+    QTest::newRow("cache file cleared, no answer") << "cleared drop" << failed << false << -1;
+    QTest::newRow("before the picture has arrived") << "arriving" << saved << true << 1;
+    QTest::newRow("arriving bytes that are no picture") << "arriving garbage" << failed << false << 1;
+    QTest::newRow("a picture refused for its size") << "refused" << saved << true << 2;
+}
+
+void tst_ViewerActions::savePictureNotAtHand()
+{
+    QFETCH(QString, situation);
+    QFETCH(QString, toast);
+    QFETCH(bool, saved);
+    QFETCH(int, downloads);
     QTemporaryDir album;
     PhotoAlbum::setFolderOverride(album.path());
-    const auto restore = qScopeGuard([] { PhotoAlbum::setFolderOverride(QString()); });
+    const int limit = QImageReader::allocationLimit();
+    const auto restore = qScopeGuard([limit] {
+        PhotoAlbum::setFolderOverride(QString());
+        QImageReader::setAllocationLimit(limit);
+    });
+    const QString path = QStringLiteral("/photo0.jpg");
     const QJsonArray list = m_screen->photoAlbum(2);
-    TestContentServer::Response slow;
-    slow.body = QByteArray(4096, 'x');
-    slow.contentType = "image/jpeg";
-    slow.stallAfterBytes = 16;
-    m_screen->server().setResponse(QStringLiteral("/photo0.jpg"), slow);
+    TestContentServer& server = m_screen->server();
+    QByteArray served = m_screen->photoBytes();
+    if (situation.startsWith(u"arriving")) {
+        // The picture's answer is held after its first bytes.
+        TestContentServer::Response held;
+        held.body = situation.endsWith(u"garbage") ? QByteArray(4096, 'x') : m_screen->photoBytes();
+        held.contentType = "image/jpeg";
+        held.stallAfterBytes = 16;
+        server.setResponse(path, held);
+    } else if (situation == u"refused") {
+        // Every decode of the picture asks for more memory than one decode may take: a BMP is decoded
+        // whole, whatever size it shows at.
+        served = encodedImage(QImage::fromData(served), "BMP");
+        server.setBody(path, served, 200, "image/bmp");
+        QImageReader::setAllocationLimit(1);
+    }
     DetailedViewController* viewer = m_screen->open(AlbumViewerScreen::album(list), {}, 2);
     QVERIFY(viewer);
-    QTRY_COMPARE_WITH_TIMEOUT(m_screen->server().stalledCount(), 1, 10000);
-    emit viewer->saveButton2()->touchUpInside();
-    // Only the placeholder shows: nothing is saved, nothing is said, the wait view has gone.
-    QVERIFY(!waitShowing(viewer));
+    if (situation.startsWith(u"arriving")) {
+        QTRY_COMPARE_WITH_TIMEOUT(server.stalledCount(), 1, 10000);
+    } else if (situation == u"refused") {
+        QTRY_COMPARE_WITH_TIMEOUT(viewer->imageViewAt(0)->loadState(), ImageView::LoadState::Failed, 10000);
+        QVERIFY(!viewer->pageAt(0)->isLoaded());
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->pageAt(0)->isLoaded(), 10000);
+        // The settings screen clears the image cache meanwhile.
+        const QString cached = ImageLoader::diskCacheFilePath(viewer->pageAt(0)->pictureUrl());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(cached).isFile(), 10000);
+        QVERIFY(ImageLoader::clearDisk());
+        if (situation.endsWith(u"404")) {
+            server.setBody(path, "gone", 404);
+        } else if (situation.endsWith(u"drop")) {
+            TestContentServer::Response drop;
+            drop.drop = true;
+            server.setResponse(path, drop);
+        }
+    }
+
+    emit viewer->saveButton()->touchUpInside();
+    QVERIFY(waitShowing(viewer));
     QVERIFY(toastTexts().isEmpty());
-    QVERIFY(QDir(album.path()).entryList(QDir::Files).isEmpty());
+    if (situation.startsWith(u"arriving"))
+        server.releaseStalled();
+    QTRY_COMPARE_WITH_TIMEOUT(toastTexts(), QStringList{toast}, 10000);
+    QVERIFY(!waitShowing(viewer));
+    const QStringList files = QDir(album.path()).entryList(QDir::Files);
+    QCOMPARE(files.size(), saved ? 1 : 0);
+    if (saved) {
+        QFile file(album.filePath(files.first()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), served);
+    }
+    // A download still running is joined, not asked for twice.
+    if (downloads >= 0)
+        QCOMPARE(server.requestCount(path), downloads);
 }
 
 void tst_ViewerActions::saveToAnUnwritableFolder()
@@ -389,13 +534,19 @@ void tst_ViewerActions::saveWithAFifoInTheCache()
     QCOMPARE(::mkfifo(QFile::encodeName(cached).constData(), 0600), 0);
 
     // The press returns at once (nothing reads the FIFO on the UI thread, nothing blocks on it
-    // anywhere), the save fails and says so, and the FIFO is gone from the cache.
+    // anywhere), the FIFO is gone from the cache, and the picture is fetched again and saved.
     emit viewer->saveButton()->touchUpInside();
     QVERIFY(waitShowing(viewer));
-    QTRY_COMPARE_WITH_TIMEOUT(toastTexts(), QStringList{QStringLiteral("保存失败")}, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(toastTexts(), QStringList{QStringLiteral("图片成功保存到相册")}, 10000);
     QVERIFY(!waitShowing(viewer));
-    QVERIFY(QDir(album.path()).entryList(QDir::Files).isEmpty());
-    QVERIFY(!QFileInfo::exists(cached));
+    const QStringList files = QDir(album.path()).entryList(QDir::Files);
+    QCOMPARE(files.size(), 1);
+    QFile saved(album.filePath(files.first()));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), m_screen->photoBytes());
+    QFileInfo entry(cached);
+    QVERIFY(!entry.exists() || entry.isFile());
+    QCOMPARE(m_screen->server().requestCount(QStringLiteral("/photo0.jpg")), 2);
 }
 
 QTEST_MAIN(tst_ViewerActions)

@@ -8,8 +8,10 @@
 #include "platform/net/JpegScanParser.h"
 #include "platform/view/ImageView.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QHash>
+#include <QImageReader>
 #include <QPointer>
 #include <QThreadPool>
 
@@ -44,6 +46,16 @@ void keepLargeBuffersMapped()
     static const bool done = [] { return mallopt(M_MMAP_THRESHOLD, 256 * 1024) == 1; }();
     Q_UNUSED(done)
 #endif
+}
+
+// Whether the bytes begin as a picture the readers know (the header alone, no decode).
+bool isPicture(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return reader.canRead();
 }
 
 bool isSupported(const QUrl& url)
@@ -114,6 +126,12 @@ struct ImageLoader::Waiter
     QMetaObject::Connection viewDestroyed;
 };
 
+struct ImageLoader::DataWaiter
+{
+    QPointer<QObject> context;
+    DataAnswer answer;
+};
+
 struct ImageLoader::Job
 {
     enum class Stage { DiskRead, Downloading, Decoding };
@@ -124,6 +142,9 @@ struct ImageLoader::Job
     QString filePath;
     Stage stage = Stage::DiskRead;
     QList<quint64> waiters;
+    // Asked for the bytes themselves (fetchOriginalData): they keep the job's disk read and download
+    // going without any view.
+    std::vector<DataWaiter> dataWaiters;
 
     // Progressive display while downloading.
     JpegScanParser scans;
@@ -333,7 +354,7 @@ void ImageLoader::cancelToken(quint64 token, ViewState viewState)
         return;
     // Nobody waits any more: a download that is queued or running is dropped. A disk read or a decode
     // runs to its end and fills the caches for the next time.
-    if (job->stage == Job::Stage::Downloading) {
+    if (job->stage == Job::Stage::Downloading && job->dataWaiters.empty()) {
         d->downloads->cancel(job->key);
         d->jobs.erase(job->key);
     }
@@ -396,7 +417,16 @@ void ImageLoader::onDiskRead(const QString& key, quint64 jobId, const QByteArray
     Job* job = findJob(key, jobId);
     if (!job)
         return;
+    if (!bytes.isEmpty() && !job->dataWaiters.empty() && !isPicture(bytes)) {
+        // Whoever saves the picture needs its bytes whole: a damaged entry is fetched again (as the
+        // first decode of it would find anyway).
+        const QString path = job->filePath;
+        d->pool.start([path] { ImageDiskCache::remove(path); });
+        startDownload(*job);
+        return;
+    }
     if (!bytes.isEmpty()) {
+        answerData(*job, bytes);
         job->stage = Job::Stage::Decoding;
         job->bytes = bytes;
         job->fromDisk = true;
@@ -406,7 +436,7 @@ void ImageLoader::onDiskRead(const QString& key, quint64 jobId, const QByteArray
         dropJobIfIdle(key); // read for nobody: nothing to decode
         return;
     }
-    if (job->waiters.isEmpty()) {
+    if (job->waiters.isEmpty() && job->dataWaiters.empty()) {
         d->jobs.erase(key);
         return;
     }
@@ -490,12 +520,14 @@ void ImageLoader::onDownloaded(const QString& key, const QByteArray& data)
     if (it == d->jobs.end() || it->second->stage != Job::Stage::Downloading)
         return;
     Job& job = *it->second;
+    answerData(job, data);
     job.stage = Job::Stage::Decoding;
     job.bytes = data;
     job.fromDisk = false;
     job.pendingStore = std::make_shared<std::atomic<bool>>(true);
     ++job.bytesGeneration;
     startDecodes(job);
+    dropJobIfIdle(key); // downloaded for its bytes alone: nothing to decode
 }
 
 void ImageLoader::startDecodes(Job& job)
@@ -588,8 +620,53 @@ void ImageLoader::failJob(const QString& key, const QString& error)
     const auto it = d->jobs.find(key);
     if (it == d->jobs.end() || it->second->stage != Job::Stage::Downloading)
         return;
+    answerData(*it->second, {});
     answer(*it->second, {}, {}, error);
     d->jobs.erase(key);
+}
+
+void ImageLoader::fetchOriginalData(const QUrl& url, QObject* context, DataAnswer answer)
+{
+    DataWaiter waiter{context, std::move(answer)};
+    const QString key = ImageDiskCache::key(url);
+    const auto it = isSupported(url) ? d->jobs.find(key) : d->jobs.end();
+    if (!isSupported(url) || (it != d->jobs.end() && it->second->stage == Job::Stage::Decoding)) {
+        // Nothing to fetch, or the bytes are here already.
+        const QByteArray bytes = it != d->jobs.end() ? it->second->bytes : QByteArray();
+        QMetaObject::invokeMethod(
+            this,
+            [waiter, bytes] {
+                if (waiter.context && waiter.answer)
+                    waiter.answer(bytes);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    if (it != d->jobs.end()) {
+        it->second->dataWaiters.push_back(std::move(waiter));
+        return;
+    }
+    auto created = std::make_unique<Job>();
+    created->id = d->nextJobId++;
+    created->url = url;
+    created->key = key;
+    created->filePath = ImageDiskCache::filePath(url);
+    created->dataWaiters.push_back(std::move(waiter));
+    Job& job = *d->jobs.emplace(key, std::move(created)).first->second;
+    readDisk(job);
+}
+
+void ImageLoader::answerData(Job& job, const QByteArray& bytes)
+{
+    for (DataWaiter& waiter : std::exchange(job.dataWaiters, {})) {
+        QMetaObject::invokeMethod(
+            this,
+            [waiter = std::move(waiter), bytes] {
+                if (waiter.context && waiter.answer)
+                    waiter.answer(bytes);
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void ImageLoader::dropJobIfIdle(const QString& key)

@@ -69,6 +69,14 @@ public:
     // The view's load ends silently: no image and no completion.
     void cancelCurrentImageLoad(ImageView* view);
 
+    // The picture's bytes as the server sent them (for saving it whole): those a load holds now,
+    // else the disk-cache file (read on a worker), else downloaded again, joining a view's download of
+    // the same address. `answer` runs once, queued on the UI thread, while `context` lives; its bytes
+    // are empty when there are none (an address that does not load, a download that failed). Bytes
+    // downloaded only for this are not written to the disk cache (nothing has decoded them).
+    using DataAnswer = std::function<void(const QByteArray& bytes)>;
+    void fetchOriginalData(const QUrl& url, QObject* context, DataAnswer answer);
+
     // "<caches folder>/ImageCache": the loader's own folder, never the caches folder itself.
     static QString diskCachePath();
     // The file that holds the cached bytes of `url`: the SHA-1 of the whole address, in hex, inside
@@ -127,6 +135,7 @@ protected:
 
 private:
     struct Waiter;
+    struct DataWaiter;
     struct Job;
     struct DiskRead;
     struct Private;
@@ -153,6 +162,8 @@ private:
     // waits and nothing runs for it any more.
     void answer(Job& job, const QString& target, const QImage& image, const QString& error);
     void failJob(const QString& key, const QString& error);
+    // Answers everyone waiting for the job's bytes, and forgets them.
+    void answerData(Job& job, const QByteArray& bytes);
     void dropJobIfIdle(const QString& key);
 
     std::unique_ptr<Private> d;

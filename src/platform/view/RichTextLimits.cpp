@@ -27,6 +27,18 @@ bool breaksLine(QStringView name)
     return names.contains(name.toString(), Qt::CaseInsensitive);
 }
 
+// Elements whose text the engine never shows.
+bool holdsNoText(QStringView name)
+{
+    return name == u"script" || name == u"style" || name == u"title";
+}
+
+// White space of the markup itself, which the engine shows as one blank however long the run.
+bool isCollapsedSpace(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+}
+
 // One tag, read the way the rich-text engine's HTML reader reads it.
 struct Tag
 {
@@ -235,8 +247,21 @@ QString RichTextLimits::plainText(const QString& html)
         if (c == u'<') {
             Tag tag;
             i = readTag(html, i, &tag);
+            if (!tag.closing && !tag.selfClosing && holdsNoText(tag.name)) {
+                // A script's or a style sheet's text is never shown: skip to the element's end.
+                const qsizetype end = html.indexOf(QStringLiteral("</") + tag.name, i, Qt::CaseInsensitive);
+                i = end < 0 ? html.size() : end;
+                continue;
+            }
             if (!tag.name.isEmpty() && breaksLine(tag.name) && !out.isEmpty() && !out.endsWith(u'\n'))
                 append(u'\n');
+            continue;
+        }
+        if (isCollapsedSpace(c)) {
+            // Runs of white space in the markup show as one blank, and none at the start of a line.
+            if (!out.isEmpty() && !out.endsWith(u' ') && !out.endsWith(u'\n'))
+                append(u' ');
+            ++i;
             continue;
         }
         if (c == u'&') {

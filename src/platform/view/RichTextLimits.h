@@ -23,8 +23,9 @@ public:
     // True when `html` stays within every bound. Stops scanning at the first bound crossed.
     static bool fits(const QString& html);
 
-    // The text of `html` without its tags and comments, line breaks for breaking elements, the
-    // common character references decoded, cut to kMaxTextLength characters, a line break after every
-    // kMaxWordLength characters of one word.
+    // The text of `html` as the engine shows it, without its tags and comments and without the text
+    // of scripts, style sheets and titles: line breaks for breaking elements, each run of the markup's
+    // white space one blank, the common character references decoded, cut to kMaxTextLength
+    // characters, a line break after every kMaxWordLength characters of one word.
     static QString plainText(const QString& html);
 };

@@ -79,6 +79,12 @@ void tst_RichTextLimits::plainTextOfHostileMarkup_data()
     QTest::newRow("references") << "&amp;&lt;&#x4e2d;&#25991;&nbsp;" << QString::fromUtf8("&<中文\u00a0");
     QTest::newRow("a quoted '>' is not text") << "<i t=\"> hidden\">shown"
                                               << "shown";
+    QTest::newRow("scripts, style sheets and titles hold no text")
+        << "<title>T</title><style>p {}</style><SCRIPT>x()</script>shown"
+        << "shown";
+    QTest::newRow("a script of a million '<'") << "<script>" + QString(1024 * 1024, u'<') + "</script>after"
+                                               << "after";
+    QTest::newRow("blanks of the markup are one") << " a \n\t b&nbsp; c" << QString::fromUtf8("a b\u00a0 c");
     QTest::newRow("tags never closed") << "text<i t=\"" + QString(1024 * 1024, u'>') << "text";
 }
 
