@@ -189,6 +189,8 @@ private slots:
     void heldKeyStopsAtTheEnd();
     void counterShowsWhole_data();
     void counterShowsWhole();
+    void keysPanAZoomedPictureThenTurn_data();
+    void keysPanAZoomedPictureThenTurn();
 };
 
 void tst_ViewerKeys::keysTurnPagesAfterAClick_data()
@@ -253,6 +255,56 @@ void tst_ViewerKeys::keysTurnPagesAfterAClick()
     QVERIFY(key(Qt::Key_End, kind == QLatin1String("album with end page") ? count : count - 1));
     QVERIFY(key(Qt::Key_Home, 0));
     QVERIFY(!screen->leftTheViewer());
+}
+
+void tst_ViewerKeys::keysPanAZoomedPictureThenTurn_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("album") << "album";
+    QTest::newRow("favourites") << "favourites";
+}
+
+// A zoomed picture with the keyboard (it was double-clicked): the arrow keys move it until it is at
+// its edge that way, then turn the page, as a finger's drag past that edge does.
+void tst_ViewerKeys::keysPanAZoomedPictureThenTurn()
+{
+    QFETCH(QString, kind);
+    std::unique_ptr<ViewerUnderTest> screen = openViewer(kind, 6);
+    const QPointer<PictureViewerController> viewer = screen->viewer();
+    QVERIFY(viewer);
+    Window* window = screen->window();
+    const auto press = [&](Qt::Key k) {
+        ::press(window, k);
+        screen->clock().advance(1);
+    };
+    press(Qt::Key_Right);
+    QCOMPARE(shownPage(viewer), 1);
+    ScrollView* zoom = viewer->zoomViewAt(1);
+    QVERIFY(zoom);
+    zoom->setZoomScale(zoom->maximumZoomScale());
+    QVERIFY(zoom->maximumContentOffset().x() > 0);
+    zoom->setFocus();
+    screen->clock().advance(1);
+
+    // Right moves the picture first, page by page of keys, until it shows its right edge.
+    press(Qt::Key_Right);
+    QCOMPARE(shownPage(viewer), 1);
+    QVERIFY(zoom->contentOffset().x() > 0);
+    int presses = 1;
+    while (zoom->contentOffset().x() < zoom->maximumContentOffset().x() - 0.5 && presses < 200) {
+        press(Qt::Key_Right);
+        ++presses;
+        QCOMPARE(shownPage(viewer), 1);
+    }
+    QVERIFY(presses < 200);
+    // At the edge, the next Right turns the page.
+    press(Qt::Key_Right);
+    QCOMPARE(shownPage(viewer), 2);
+    QCOMPARE(int(viewer->dangqiantu()), 2);
+    // The page left behind is back at its whole picture, so Left comes back to it at once.
+    QCOMPARE(zoom->zoomScale(), 1.0);
+    press(Qt::Key_Left);
+    QCOMPARE(shownPage(viewer), 1);
 }
 
 void tst_ViewerKeys::heldKeyDrawsEveryPage_data()

@@ -326,6 +326,12 @@ bool ScrollInputRouter::key(ScrollView* view, ScrollInputTarget& target, QKeyEve
     if (!paging) {
         if (step != 0)
             setComponent(to, axis, component(view->contentOffset(), axis) + step);
+        // A view inside a pager (a zoomed picture) that is already at its edge that way leaves the
+        // key to the pager, as a finger's drag there goes on to turn the page.
+        const double along = component(view->contentOffset(), axis);
+        const double clamped = std::clamp(component(to, axis), component(lo, axis), component(hi, axis));
+        if (std::abs(clamped - along) < 0.5 && view->isNestedInOuterScrollView())
+            return false;
         // A list's key is a drag that ends at once and travels to its target like a deceleration.
         target.moveByKey(to);
         return true;
