@@ -25,13 +25,20 @@ qint64 bytesOf(const QSize& size)
 // mix of linear light between the two colour spaces' primaries, and the sRGB curve back. Per pixel
 // that is a few look-ups and nine multiplications, several times quicker than the general transform,
 // so a display-size decode pays little for it. Built from Qt's own transforms, once per colour space.
+// Integers throughout the per-pixel work: linear light in units of 2^-16, the mix in units of 2^-10,
+// their sums shifted down to the encode table's 4096 steps.
 struct SRgbTables
 {
-    std::array<std::array<float, 256>, 3> toLinear{};
-    std::array<float, 9> mix{}; // row-major: sRGB linear channel i = sum over j of mix[3 i + j] * in j
+    std::array<std::array<qint32, 256>, 3> toLinear{};
+    std::array<qint32, 9> mix{}; // row-major: sRGB linear channel i = sum over j of mix[3 i + j] * in j
 };
 
 constexpr int kEncodeSteps = 4096;
+constexpr int kLinearBits = 16;
+constexpr int kMixBits = 10;
+constexpr int kEncodeBits = 12; // kEncodeSteps == 1 << kEncodeBits
+constexpr int kSumShift = kLinearBits + kMixBits - kEncodeBits;
+static_assert(kEncodeSteps == 1 << kEncodeBits);
 
 const std::array<quint8, kEncodeSteps + 1>& sRgbEncodeTable()
 {
@@ -55,9 +62,12 @@ std::shared_ptr<const SRgbTables> makeTables(const QColorSpace& colorSpace)
     const QColorTransform curves = colorSpace.transformationToColorSpace(linear);
     for (int v = 0; v < 256; ++v) {
         const quint16 in = quint16(v * 257);
-        tables->toLinear[0][size_t(v)] = curves.map(QRgba64::fromRgba64(in, 0, 0, 65535)).red() / 65535.f;
-        tables->toLinear[1][size_t(v)] = curves.map(QRgba64::fromRgba64(0, in, 0, 65535)).green() / 65535.f;
-        tables->toLinear[2][size_t(v)] = curves.map(QRgba64::fromRgba64(0, 0, in, 65535)).blue() / 65535.f;
+        const auto fixed = [](quint16 value) {
+            return qint32(std::lround(value / 65535.0 * (1 << kLinearBits)));
+        };
+        tables->toLinear[0][size_t(v)] = fixed(curves.map(QRgba64::fromRgba64(in, 0, 0, 65535)).red());
+        tables->toLinear[1][size_t(v)] = fixed(curves.map(QRgba64::fromRgba64(0, in, 0, 65535)).green());
+        tables->toLinear[2][size_t(v)] = fixed(curves.map(QRgba64::fromRgba64(0, 0, in, 65535)).blue());
     }
     // The mix, measured around mid grey, where small steps stay inside both gamuts.
     const QColorTransform mix = linear.transformationToColorSpace(
@@ -69,9 +79,14 @@ std::shared_ptr<const SRgbTables> makeTables(const QColorSpace& colorSpace)
         const QRgba64 stepped =
             mix.map(QRgba64::fromRgba64(j == 0 ? kBase + kStep : kBase, j == 1 ? kBase + kStep : kBase,
                                         j == 2 ? kBase + kStep : kBase, 65535));
-        tables->mix[size_t(j)] = float(int(stepped.red()) - int(base.red())) / kStep;
-        tables->mix[size_t(3 + j)] = float(int(stepped.green()) - int(base.green())) / kStep;
-        tables->mix[size_t(6 + j)] = float(int(stepped.blue()) - int(base.blue())) / kStep;
+        // A coefficient stays within +-8, so three products of it and linear light fit in 32 bits.
+        const auto fixed = [](int delta) {
+            return qint32(std::clamp(std::lround(double(delta) / kStep * (1 << kMixBits)), -8L << kMixBits,
+                                     8L << kMixBits));
+        };
+        tables->mix[size_t(j)] = fixed(int(stepped.red()) - int(base.red()));
+        tables->mix[size_t(3 + j)] = fixed(int(stepped.green()) - int(base.green()));
+        tables->mix[size_t(6 + j)] = fixed(int(stepped.blue()) - int(base.blue()));
     }
     return tables;
 }
@@ -100,14 +115,16 @@ void convertOpaqueToSRgb(QImage& image, const SRgbTables& tables)
 {
     const auto& encode = sRgbEncodeTable();
     const auto& m = tables.mix;
-    const auto toIndex = [](float v) { return size_t(std::clamp(v, 0.f, 1.f) * kEncodeSteps + 0.5f); };
+    const auto toIndex = [](qint32 sum) {
+        return size_t(std::clamp((sum + (1 << (kSumShift - 1))) >> kSumShift, 0, kEncodeSteps));
+    };
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
             const QRgb p = line[x];
-            const float r = tables.toLinear[0][size_t(qRed(p))];
-            const float g = tables.toLinear[1][size_t(qGreen(p))];
-            const float b = tables.toLinear[2][size_t(qBlue(p))];
+            const qint32 r = tables.toLinear[0][size_t(qRed(p))];
+            const qint32 g = tables.toLinear[1][size_t(qGreen(p))];
+            const qint32 b = tables.toLinear[2][size_t(qBlue(p))];
             line[x] = qRgb(encode[toIndex(m[0] * r + m[1] * g + m[2] * b)],
                            encode[toIndex(m[3] * r + m[4] * g + m[5] * b)],
                            encode[toIndex(m[6] * r + m[7] * g + m[8] * b)]);
