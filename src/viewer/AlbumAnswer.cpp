@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -162,22 +163,34 @@ bool plainUtf8(const QByteArray& body)
     return QByteArrayView(body).isValidUtf8() && !body.startsWith("\xEF\xBB\xBF");
 }
 
+// A plain UTF-8 body without the removed characters. The bytes are cleaned where they stand: a body
+// the caller handed over is never copied (a 10,000-picture answer is megabytes, and a fresh buffer of
+// that size costs a page fault every 4 KB), and a body with nothing to remove comes back as it is.
+QByteArray cleanedPlain(QByteArray body)
+{
+    const char* const begin = body.constData();
+    const char* const end = begin + body.size();
+    const qsizetype kept = std::find_if(begin, end, isRemoved) - begin;
+    if (kept == body.size())
+        return body;
+    char* const data = body.data(); // copies only when the caller kept a copy of its own
+    char* out = data + kept;
+    for (const char* in = out; in != data + body.size(); ++in) {
+        *out = *in;
+        out += isRemoved(*in) ? 0 : 1;
+    }
+    body.truncate(out - data);
+    return body;
+}
+
 // The body without the removed characters, as UTF-8; no value when it is not UTF-8. Valid UTF-8
 // decodes without error and encodes back to the same bytes, and every removed character is ASCII, so
 // cleaning the bytes gives what cleaning the text gives, without the text. A byte-order mark, which
 // decoding drops, goes the long way.
-std::optional<QByteArray> cleanedBytes(const QByteArray& body)
+std::optional<QByteArray> cleanedBytes(QByteArray body)
 {
-    if (plainUtf8(body)) {
-        QByteArray cleaned(body.size(), Qt::Uninitialized);
-        char* out = cleaned.data();
-        for (const char c : body) {
-            *out = c;
-            out += isRemoved(c) ? 0 : 1;
-        }
-        cleaned.truncate(out - cleaned.constData());
-        return cleaned;
-    }
+    if (plainUtf8(body))
+        return cleanedPlain(std::move(body));
     bool utf8 = false;
     const QString text = AlbumAnswer::cleanBody(body, &utf8);
     if (!utf8)
@@ -236,12 +249,12 @@ QString AlbumAnswer::cleanBody(const QByteArray& body, bool* ok)
     return text;
 }
 
-AlbumAnswer::Result AlbumAnswer::read(const QByteArray& body)
+AlbumAnswer::Result AlbumAnswer::read(QByteArray body)
 {
     // Both readings clean and bound the same bytes; the one-pass reading takes plain UTF-8 only.
     if (!plainUtf8(body))
         return readGeneral(body);
-    std::optional<QByteArray> bounded = JsonEntryCap::apply(*cleanedBytes(body), kMaxPictures);
+    std::optional<QByteArray> bounded = JsonEntryCap::apply(cleanedPlain(std::move(body)), kMaxPictures);
     if (!bounded)
         return Result();
     PlainAnswer plain(*bounded);

@@ -40,8 +40,9 @@ public:
     // Reads a whole answer, whatever its HTTP status. An answer made of texts alone (the usual one)
     // is checked in one pass and its records are read when first asked for; any other goes through
     // the general JSON reader. Both readings give the same outcome and the same records. Both read
-    // at most kMaxPictures pictures and cut texts as JsonText cuts them.
-    static Result read(const QByteArray& body);
+    // at most kMaxPictures pictures and cut texts as JsonText cuts them. The body is cleaned in place
+    // when the caller hands over its only copy (std::move), so a large answer is never copied.
+    static Result read(QByteArray body);
     // The general reading alone: every record read at once.
     static Result readGeneral(const QByteArray& body);
 };

@@ -231,7 +231,8 @@ void DetailedViewController::requestFinished(HttpRequest* request)
 {
     if (isLeaving() || !m_picListRequest || request != m_picListRequest.get())
         return;
-    const AlbumAnswer::Result answer = AlbumAnswer::read(request->responseData());
+    // The answer is read once: its bytes are handed over and cleaned where they stand.
+    const AlbumAnswer::Result answer = AlbumAnswer::read(request->takeResponseData());
     switch (answer.outcome) {
     case AlbumAnswer::Outcome::Unreadable:
         showRetry();

@@ -20,6 +20,18 @@
 
 namespace {
 
+// The content types httplib may compress for a client that accepts it, when they come as a whole body
+// (text, JSON, XML, scripts and SVG): their bodies go through its compression, every other one is
+// sent as it stands.
+bool compressible(const QByteArray& contentType)
+{
+    const QByteArray type = contentType.trimmed().toLower();
+    return type.startsWith("text/") || type.startsWith("application/json") ||
+           type.startsWith("application/xml") || type.startsWith("application/javascript") ||
+           type.startsWith("application/xhtml+xml") || type.startsWith("application/protobuf") ||
+           type.startsWith("image/svg+xml") || type.isEmpty();
+}
+
 // httplib gives a handler no access to its socket, and closing a socket httplib owns would close it
 // twice. So the handler finds its own connection among the process's descriptors by the two ports and
 // shuts it down: the client then sees the connection end without a single byte of answer, and httplib's
@@ -162,6 +174,17 @@ void TestContentServer::Private::handle(const httplib::Request& request, httplib
         return;
     }
     if (response.stallAfterBytes < 0) {
+        if (!response.body.isEmpty() && !compressible(response.contentType)) {
+            // Sent from the stored bytes themselves: copying a body of megabytes twice for every
+            // request (into a string, then into the answer) would put the server's copying into
+            // what a client's timing measures.
+            const QByteArray body = response.body;
+            answer.set_content_provider(size_t(body.size()), contentType,
+                                        [body](size_t offset, size_t length, httplib::DataSink& sink) {
+                                            return sink.write(body.constData() + offset, length);
+                                        });
+            return;
+        }
         answer.set_content(response.body.toStdString(), contentType);
         return;
     }

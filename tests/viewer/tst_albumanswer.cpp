@@ -2,6 +2,9 @@
 // are unreadable (the retry button), which say the album is empty, and which give records.
 #include "viewer/AlbumAnswer.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 class tst_AlbumAnswer : public QObject
@@ -18,6 +21,8 @@ private slots:
     void readingsAgree_data();
     void readingsAgree();
     void recordsKeepTheirAddress();
+    void handedOverBodyReadsAsAKeptOne_data();
+    void handedOverBodyReadsAsAKeptOne();
 };
 
 void tst_AlbumAnswer::address_data()
@@ -222,6 +227,51 @@ void tst_AlbumAnswer::recordsKeepTheirAddress()
         QCOMPARE(copy.at(i).ids(), std::optional<QString>(QString::number(i)));
     QCOMPARE(&copy.at(199), &last);
     QCOMPARE(last.ids(), std::optional<QString>(QStringLiteral("199")));
+}
+
+// A body handed over is cleaned where it stands; one the caller keeps must come out of the reading
+// as it went in, and both give the records the general reading gives.
+void tst_AlbumAnswer::handedOverBodyReadsAsAKeptOne_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("records");
+    // The server's own form: one member a line, indented, and texts holding removed characters.
+    QJsonArray list;
+    for (int i = 0; i < 300; ++i)
+        list.append(QJsonObject{{"id", QString::number(i)}, {"title", QStringLiteral("t%1").arg(i)}});
+    QByteArray indented = QJsonDocument(QJsonObject{{"counttotal", "300"}, {"picture", list}}).toJson();
+    indented.replace("\"t299\"", "\"t\t29\\9\"");
+    QTest::newRow("indented, breaks everywhere") << indented << 300;
+    QTest::newRow("nothing to remove") << QByteArray(R"({"picture":[{"id":"1","title":"t299"}]})") << 1;
+    QTest::newRow("removed characters only at the end")
+        << QByteArray("{\"picture\":[{\"id\":\"1\",\"title\":\"t299\"}]}\r\n\r\n") << 1;
+    QTest::newRow("byte-order mark, the general reading")
+        << QByteArray("\xef\xbb\xbf{\"picture\":[{\"title\":\"t2\n99\"}]}") << 1;
+}
+
+void tst_AlbumAnswer::handedOverBodyReadsAsAKeptOne()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, records);
+    const QByteArray original(body.constData(), body.size()); // a copy of its own, to compare with
+
+    const AlbumAnswer::Result kept = AlbumAnswer::read(body);
+    QCOMPARE(body, original);
+    QByteArray handed(original.constData(), original.size());
+    const AlbumAnswer::Result moved = AlbumAnswer::read(std::move(handed));
+    const AlbumAnswer::Result general = AlbumAnswer::readGeneral(original);
+
+    QCOMPARE(int(moved.outcome), int(AlbumAnswer::Outcome::Pictures));
+    QCOMPARE(int(kept.outcome), int(AlbumAnswer::Outcome::Pictures));
+    QCOMPARE(moved.records.size(), records);
+    QCOMPARE(kept.records.size(), records);
+    QCOMPARE(general.records.size(), records);
+    for (qsizetype i = 0; i < records; ++i) {
+        QVERIFY2(moved.records.at(i) == general.records.at(i), qPrintable(QString::number(i)));
+        QVERIFY2(kept.records.at(i) == general.records.at(i), qPrintable(QString::number(i)));
+    }
+    // The last title lost its tab, its break or its backslash, whichever it held.
+    QCOMPARE(moved.records.at(records - 1).title(), std::optional<QString>(QStringLiteral("t299")));
 }
 
 QTEST_GUILESS_MAIN(tst_AlbumAnswer)

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <utility>
 
 class HttpRequestDelegate;
 class QNetworkAccessManager;
@@ -85,6 +86,9 @@ public:
     int responseStatusCode() const { return m_statusCode; }
     // The body received so far; the whole body once finished.
     QByteArray responseData() const { return m_data; }
+    // The whole body, handed over: the request keeps none of it (responseData() is empty afterwards),
+    // so a reader that changes the bytes works on the only copy instead of copying megabytes first.
+    QByteArray takeResponseData() { return std::exchange(m_data, QByteArray()); }
     QString responseString() const { return QString::fromUtf8(m_data); }
     Error error() const { return m_error; }
     // A short description of the failure for logs; empty when there is none.

@@ -202,6 +202,9 @@ void tst_HttpRequest::everyStatusIsAFinish()
     QCOMPARE(request->responseString(), QString::fromUtf8(body));
     QCOMPARE(request->error(), HttpRequest::Error::None);
     QVERIFY(!request->isRunning());
+    // Handed over, the body leaves the request whole and the request keeps none of it.
+    QCOMPARE(request->takeResponseData(), body);
+    QVERIFY(request->responseData().isEmpty());
 
     flushQueued();
     QCOMPARE(delegate.events(), startedFinished);
