@@ -174,6 +174,14 @@ bool middleOfTheWindowIsDrawn(Window* window)
     return false;
 }
 
+// One row for each viewer, named by the kind openViewer() takes.
+void addBothViewers()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("album") << "album";
+    QTest::newRow("favourites") << "favourites";
+}
+
 } // namespace
 
 class tst_ViewerKeys : public QObject
@@ -259,9 +267,7 @@ void tst_ViewerKeys::keysTurnPagesAfterAClick()
 
 void tst_ViewerKeys::keysPanAZoomedPictureThenTurn_data()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("album") << "album";
-    QTest::newRow("favourites") << "favourites";
+    addBothViewers();
 }
 
 // A zoomed picture with the keyboard (it was double-clicked): the arrow keys move it until it is at
@@ -309,9 +315,7 @@ void tst_ViewerKeys::keysPanAZoomedPictureThenTurn()
 
 void tst_ViewerKeys::heldKeyDrawsEveryPage_data()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("album") << "album";
-    QTest::newRow("favourites") << "favourites";
+    addBothViewers();
 }
 
 // Right held down: after the first press, repeats come every 1/30 s, several at once as a busy
